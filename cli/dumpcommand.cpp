@@ -1,0 +1,7 @@
+#include "cli/commands.h"
+
+// Placeholder until block listing lands.
+int runDump(const QStringList &)
+{
+    return 2;
+}

@@ -1,0 +1,7 @@
+// Placeholder until the command-line host lands.
+#include "cli/commands.h"
+
+int main()
+{
+    return 2;
+}

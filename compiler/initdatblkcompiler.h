@@ -1,0 +1,97 @@
+// The initial-data compiler: turns the data pages of a project into one
+// compiled block for the host, and a compiled block back into data pages.
+//
+// Hosts call the static functions only. Each compile or decompile creates one
+// compiler object as the workspace of that run and destroys it before it
+// returns; the object is never reused.
+#pragma once
+
+#include "compiler/initdatblk_global.h"
+
+#include <errorshowlistwidget.h>
+#include <prjobjectproperty.h>
+#include <prjsymboloperator.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// One entry of the page table of the compiled block.
+struct PageEntry {
+    quint8 nameLength = 0;     // byte count of `name`, low 8 bits
+    QByteArray name;           // page name in the local 8-bit encoding
+    QByteArray password;       // 4 bytes: encoded password, or 4 zero bytes
+    quint8 passwordFlag = 0;   // 2 when the password is enabled, else 0
+    quint16 pageIndex = 0;     // 0-based position in the project's page list
+};
+
+// One value written by a page line.
+struct ValueRecord {
+    qint32 gap = 0;            // zero bytes before the value's descriptor
+    qint32 startAddress = 0;   // V address of the value's first byte
+    qint32 length = 0;         // bytes the value occupies
+    char typeTag = 0;          // value type tag from converData
+    quint8 continuation = 0;   // 1 when not the first value of its line
+    quint8 pageIndex = 0;      // page that holds the value, low 8 bits
+    quint8 stringLength = 0;   // string length for the string tags, else 0
+};
+
+class INITDATBLK_EXPORT InitDatBlkCompiler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Largest number of data pages a compiled block can describe.
+    static constexpr int maxPageCount = 128;
+
+    // Compiles every data page of the project into `block`. Reports each
+    // error to `errorList` (may be null) and raises `errorCount` by one per
+    // error message; `reserved` is set to 0. True when a block was produced.
+    static bool compilePrjInitDatBlock(const QString &projectPath, QByteArray &block,
+                                       ErrorShowListWidget *errorList, int &errorCount,
+                                       int &reserved);
+    // Replaces the project's data pages by the pages that `block` describes.
+    // True when the pages were replaced; on false the project is unchanged.
+    static bool decompilePrjInitDatBlock(const QString &projectPath, const QByteArray &block);
+    // Reads the text of one data page; false (text unchanged) when the page
+    // is missing or its record cannot be read.
+    static bool getDatBlock(const QString &projectPath, const QString &pageName, QString &text);
+    // Creates a new data page at the end of the project holding `text`.
+    static bool insertDatBlock(const QString &projectPath, const QString &pageName,
+                               const QString &text);
+
+    InitDatBlkCompiler();
+    ~InitDatBlkCompiler() override;
+
+private:
+    friend struct InitDatBlkCompilerTestAccess;
+
+    bool compileBlock(const QString &projectPath, QByteArray &block, ErrorShowListWidget *errorList,
+                      int &errorCount, int &reserved);
+    bool decompileBlock(const QString &projectPath, const QByteArray &block);
+    int checkLine(const QString &line, QStringList &tokens);
+    QByteArray converData(QString value, int widthCode, char &typeTag, unsigned char &stringLength);
+    int getAddrFlag(const QString &addr);
+    QString getErrStr(int code);
+
+    QString projectPath;
+    PrjSymbolOperator *symbolOperator = nullptr;
+    int pageCount;
+    int vAreaSize;
+    QString pageText;
+    QStringList pageLines;
+    QString currentLine;
+    int lineCounts[maxPageCount];
+    QStringList lineTokens;
+    QByteArray vImage;
+    QByteArray pageValueTable;
+    int valueCount;
+    QList<ValueRecord> valueRecords;
+    PageEntry pageEntries[maxPageCount];
+    PrjObjectProperty pageProperty;
+    QByteArray pageRecord;
+    QByteArray recordHeaderArray;
+    QByteArray recordTextArray;
+};

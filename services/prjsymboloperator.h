@@ -1,0 +1,61 @@
+// Global symbols of a project: names that stand for an address (such as VW4)
+// or a value (such as 100 or 'AB').
+#pragma once
+
+#include "prjservices_global.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// One symbol as the symbol services hand it out. The compiler reads only the
+// third field, the text that the symbol stands for.
+struct Symbol {
+    QString name;
+    QString dataType;
+    QString text;
+    QString comment;
+};
+
+class PRJSERVICES_EXPORT PrjSymbolOperator
+{
+public:
+    // Answers of specStrIsSymNameOrAddr.
+    enum { NotASymbol = 0, GlobalSymbol = 9 };
+
+    // The symbol table of a project, loaded once and shared by every owner
+    // until the last one releases it. Never null: a project whose symbols
+    // cannot be read gives an empty table.
+    static PrjSymbolOperator *getInstance(const QString &owner, const QString &projectPath);
+    static void releaseInstance(const QString &owner, PrjSymbolOperator *instance);
+
+    // 9 when `text` is exactly the name of a global symbol; the symbol's
+    // third field then holds what it stands for. 0 otherwise. `n` is unused.
+    int specStrIsSymNameOrAddr(QString &text, int &n, Symbol &symbol);
+
+    // A table held in memory only, for hosts and tests that have no project.
+    explicit PrjSymbolOperator(const QHash<QString, QString> &table = {});
+    void setSymbol(const QString &name, const QString &text);
+
+private:
+    QHash<QString, QString> m_table;
+    QString m_projectPath;
+    int m_refCount = 0;
+};
+
+// --- Symbol table management (hosts and the command line) ---------------------
+
+struct PrjSymbolEntry {
+    QString name;
+    QString text;
+    QString comment;
+};
+
+// Adds or replaces a global symbol; refuses an empty name or text.
+PRJSERVICES_EXPORT bool setPrjGlobalSymbol(const QString &projectPath, const QString &name,
+                                           const QString &text, const QString &comment = QString());
+// Removes a global symbol; false when there is none of that name.
+PRJSERVICES_EXPORT bool removePrjGlobalSymbol(const QString &projectPath, const QString &name);
+// All global symbols ordered by name; `ok` tells whether the project could be read.
+PRJSERVICES_EXPORT QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath,
+                                                             bool *ok = nullptr);

@@ -1,0 +1,81 @@
+#include "testproject.h"
+
+#include "compiler/initdatblkcompiler.h"
+
+#include <prjobjectproperty.h>
+#include <prjproject.h>
+#include <prjsymboloperator.h>
+
+#include <QProcess>
+
+TempProject::TempProject(const QString &plcType, const QString &plcVersion)
+{
+    m_path = m_dir.path() + QStringLiteral("/project.idp");
+    m_valid = m_dir.isValid() && createPrjProject(m_path, plcType, plcVersion);
+}
+
+bool TempProject::addPage(const QString &name, const QString &text)
+{
+    return InitDatBlkCompiler::insertDatBlock(m_path, name, text);
+}
+
+QString TempProject::pageText(const QString &name) const
+{
+    QString text;
+    if (!InitDatBlkCompiler::getDatBlock(m_path, name, text))
+        return QString();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QStringList TempProject::pages() const
+{
+    return getPrjObjectChildren(m_path, PrjInitDataPages);
+}
+
+bool TempProject::setPassword(const QString &page, const QString &password, bool enabled)
+{
+    if (!pages().contains(page))
+        return false;
+    PrjObjectProperty property;
+    property.getFromPrj(m_path, PrjInitDataPages, page);
+    property.setPwd(password);
+    property.setPwdEnable(enabled);
+    property.saveToPrj(m_path, PrjInitDataPages, page);
+    return prjLastError().isEmpty();
+}
+
+bool TempProject::setSymbol(const QString &name, const QString &text)
+{
+    return setPrjGlobalSymbol(m_path, name, text);
+}
+
+CliResult runCli(const QStringList &args, const QByteArray &input, int timeoutMs)
+{
+    QProcess process;
+    process.start(QStringLiteral(INITDAT_CLI_PATH), args);
+    CliResult result;
+    if (!process.waitForStarted(timeoutMs))
+        return result;
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QString hexBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+QByteArray fromHex(const char *hex)
+{
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}

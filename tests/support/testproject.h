@@ -1,0 +1,50 @@
+// Fixtures shared by the tests: a project file in a temporary directory, and
+// running the command-line host.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TempProject
+{
+public:
+    // Creates "project.idp" in a fresh temporary directory. "GENERIC" with a
+    // decimal version gives a V memory of that many bytes.
+    explicit TempProject(const QString &plcType = QStringLiteral("GENERIC"),
+                         const QString &plcVersion = QStringLiteral("65536"));
+
+    QString path() const { return m_path; }
+    QString dir() const { return m_dir.path(); }
+    bool isValid() const { return m_valid; }
+
+    // Adds a page at the end of the project; false when the store refused it.
+    bool addPage(const QString &name, const QString &text);
+    // The page's text, or a null string when it cannot be read.
+    QString pageText(const QString &name) const;
+    QStringList pages() const;
+    bool setPassword(const QString &page, const QString &password, bool enabled = true);
+    bool setSymbol(const QString &name, const QString &text);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    bool m_valid = false;
+};
+
+struct CliResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the built `initdat` with the arguments and standard input; waits up to
+// `timeoutMs`.
+CliResult runCli(const QStringList &args, const QByteArray &input = QByteArray(),
+                 int timeoutMs = 60000);
+
+// Hex text of bytes ("0a ff 12") for readable failure messages.
+QString hexBytes(const QByteArray &bytes);
+// Bytes from hex text; blanks between pairs are ignored.
+QByteArray fromHex(const char *hex);

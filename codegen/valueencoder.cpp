@@ -1,9 +1,153 @@
+// Value encoding: one checked value literal of a data page line becomes the
+// bytes it places in V memory, with the type tag that records its width and
+// literal form for the block.
+#include "codegen/blockformat.h"
+#include "compiler/errorcodes.h"
 #include "compiler/initdatblkcompiler.h"
 
-// Placeholder until value encoding lands.
-QByteArray InitDatBlkCompiler::converData(QString, int, char &typeTag, unsigned char &stringLength)
+#include <prjconvert.h>
+
+#include <cstring>
+
+namespace {
+
+// The line checker has accepted the literal for the same width, so the
+// conversions' success flags carry nothing: a literal that does not convert
+// is stored as 0 under the tag of its form.
+
+QByteArray lowByte(unsigned value)
 {
-    typeTag = 0;
+    return QByteArray(1, char(value & 0xFF));
+}
+
+QByteArray floatBytes(float value)
+{
+    quint32 bits = 0;
+    static_assert(sizeof bits == sizeof value, "single precision real is 32 bits");
+    std::memcpy(&bits, &value, sizeof bits);
+    return intToByteArray(static_cast<unsigned int>(bits));
+}
+
+// Word and double-word character strings fill exactly the width of the
+// address; the checker guarantees it, and the block's tag fixes the width,
+// so the image never gets more or fewer bytes than the tag says.
+QByteArray fixedWidth(QByteArray bytes, int width)
+{
+    if (bytes.size() != width)
+        bytes = bytes.leftJustified(width, '\0', true);
+    return bytes;
+}
+
+QByteArray encodeByte(const QString &value, const QString &inner, char &typeTag,
+                      unsigned char &stringLength)
+{
+    using namespace blockformat;
+    if (value.startsWith(QLatin1String("2#"))) {
+        typeTag = char(TagByteBinary);
+        return lowByte(value.midRef(2).toUShort(nullptr, 2));
+    }
+    if (value.startsWith(QLatin1String("16#"))) {
+        typeTag = char(TagByteHex);
+        return lowByte(value.midRef(3).toUShort(nullptr, 16));
+    }
+    if (value.startsWith(QLatin1Char('"'))) {
+        const QByteArray bytes = converStr(inner);
+        typeTag = char(TagByteString);
+        stringLength = uchar(bytes.size());
+        return lowByte(unsigned(bytes.size())) + bytes;
+    }
+    if (value.startsWith(QLatin1Char('\''))) {
+        const QByteArray bytes = converStr(inner);
+        typeTag = char(TagByteChars);
+        stringLength = uchar(bytes.size());
+        return bytes;
+    }
+    if (value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'))) {
+        typeTag = char(TagByteSigned);
+        return lowByte(unsigned(value.toShort(nullptr, 10)));
+    }
+    typeTag = char(TagByteUnsigned);
+    return lowByte(value.toUShort(nullptr, 10));
+}
+
+QByteArray encodeWord(const QString &value, const QString &inner, char &typeTag,
+                      unsigned char &stringLength)
+{
+    using namespace blockformat;
+    if (value.startsWith(QLatin1String("2#"))) {
+        typeTag = char(TagWordBinary);
+        return shortToByteArray(value.midRef(2).toUShort(nullptr, 2));
+    }
+    if (value.startsWith(QLatin1String("16#"))) {
+        typeTag = char(TagWordHex);
+        return shortToByteArray(value.midRef(3).toUShort(nullptr, 16));
+    }
+    if (value.startsWith(QLatin1Char('\''))) {
+        typeTag = char(TagWordChars);
+        stringLength = 2;
+        return fixedWidth(converStr(inner), 2);
+    }
+    if (value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'))) {
+        typeTag = char(TagWordSigned);
+        return shortToByteArray(static_cast<unsigned short>(value.toShort(nullptr, 10)));
+    }
+    typeTag = char(TagWordUnsigned);
+    return shortToByteArray(value.toUShort(nullptr, 10));
+}
+
+QByteArray encodeDoubleWord(const QString &value, const QString &inner, char &typeTag,
+                            unsigned char &stringLength)
+{
+    using namespace blockformat;
+    if (value.startsWith(QLatin1String("2#"))) {
+        typeTag = char(TagDWordBinary);
+        return intToByteArray(static_cast<unsigned int>(value.midRef(2).toULong(nullptr, 2)));
+    }
+    if (value.startsWith(QLatin1String("16#"))) {
+        typeTag = char(TagDWordHex);
+        return intToByteArray(static_cast<unsigned int>(value.midRef(3).toULong(nullptr, 16)));
+    }
+    if (value.startsWith(QLatin1Char('\''))) {
+        typeTag = char(TagDWordChars);
+        stringLength = 4;
+        return fixedWidth(converStr(inner), 4);
+    }
+    if (value.compare(QLatin1String("+INF"), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0) {
+        typeTag = char(TagReal);
+        return QByteArray("\x7F\x80\x00\x00", 4);
+    }
+    if (value.compare(QLatin1String("-INF"), Qt::CaseInsensitive) == 0) {
+        typeTag = char(TagReal);
+        return QByteArray("\xFF\x80\x00\x00", 4);
+    }
+    if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('E'))
+        || value.contains(QLatin1Char('e'))) {
+        typeTag = char(TagReal);
+        return floatBytes(value.toFloat());
+    }
+    if (value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'))) {
+        typeTag = char(TagDWordSigned);
+        return intToByteArray(value.toInt(nullptr, 10));
+    }
+    typeTag = char(TagDWordUnsigned);
+    return intToByteArray(static_cast<unsigned int>(value.toULong(nullptr, 10)));
+}
+
+}  // namespace
+
+QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &typeTag,
+                                          unsigned char &stringLength)
+{
     stringLength = 0;
-    return QByteArray();
+    value = simplify(value);
+    const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
+    switch (widthCode) {
+    case InitDatByte:
+        return encodeByte(value, inner, typeTag, stringLength);
+    case InitDatWord:
+        return encodeWord(value, inner, typeTag, stringLength);
+    default:
+        return encodeDoubleWord(value, inner, typeTag, stringLength);
+    }
 }

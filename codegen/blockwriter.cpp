@@ -1,0 +1,116 @@
+#include "codegen/blockwriter.h"
+
+#include "codegen/blockformat.h"
+
+#include <prjconvert.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace blockwriter {
+namespace {
+
+void appendLittleEndian32(QByteArray &out, quint32 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+    out.append(char((value >> 16) & 0xFF));
+    out.append(char((value >> 24) & 0xFF));
+}
+
+void putBigEndian32(QByteArray &block, int offset, int value)
+{
+    const QByteArray bytes = intToByteArray(value);
+    std::memcpy(block.data() + offset, bytes.constData(), 4);
+}
+
+int descriptorSize(const ValueRecord &record)
+{
+    return blockformat::tagHasStringLength(uchar(record.typeTag))
+        ? blockformat::stringDescriptorSize
+        : blockformat::descriptorSize;
+}
+
+}  // namespace
+
+void sortAndFillGaps(QList<ValueRecord> &records)
+{
+    // Start addresses are distinct except where a value of no bytes shares
+    // its start with the next value of its line; putting the empty one first
+    // keeps every gap non-negative.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ValueRecord &a, const ValueRecord &b) {
+                         if (a.startAddress != b.startAddress)
+                             return a.startAddress < b.startAddress;
+                         return a.length == 0 && b.length != 0;
+                     });
+    qint64 previousEnd = 0;
+    for (ValueRecord &record : records) {
+        record.gap = qint32(record.startAddress - previousEnd);
+        previousEnd = qint64(record.startAddress) + record.length;
+    }
+}
+
+QByteArray buildPageSection(const PageEntry *pages, int pageCount, int valueCount,
+                            const QList<ValueRecord> &records)
+{
+    using namespace blockformat;
+    int size = 1 + valueCountSize;
+    for (int i = 0; i < pageCount; ++i)
+        size += pageEntryFixedSize + pages[i].name.size();
+    for (const ValueRecord &record : records)
+        size += std::max(record.gap, 0) + descriptorSize(record);
+
+    QByteArray section;
+    section.reserve(size);
+    section.append(char(pageCount & 0xFF));
+    for (int i = 0; i < pageCount; ++i) {
+        const PageEntry &page = pages[i];
+        section.append(char(page.nameLength));
+        section.append(page.name);
+        section.append(page.password.leftJustified(pagePasswordSize, '\0', true));
+        section.append(char(page.passwordFlag));
+        section.append(shortToByteArray(page.pageIndex));
+    }
+    appendLittleEndian32(section, quint32(valueCount));
+    for (const ValueRecord &record : records) {
+        if (record.gap > 0)
+            section.append(record.gap, char(gapByte));
+        section.append(record.typeTag);
+        section.append(char(record.continuation));
+        section.append(char(record.pageIndex));
+        if (tagHasStringLength(uchar(record.typeTag)))
+            section.append(char(record.stringLength));
+    }
+    return section;
+}
+
+QByteArray assembleBlock(const QByteArray &stamp, const QByteArray &vImage,
+                         const QByteArray &pageSection)
+{
+    using namespace blockformat;
+    // qCompress puts the uncompressed length in front of the zlib stream as
+    // 4 big-endian bytes; the block carries its own 16-bit hint instead.
+    const QByteArray compressed = qCompress(pageSection, -1);
+    const int streamSize = std::max(compressed.size() - 4, 0);
+    const int sectionLength = streamSize + sectionPrefixSize;
+
+    QByteArray block;
+    block.reserve(headerSize + vImage.size() + sectionLength);
+    block.append(reinterpret_cast<const char *>(headerTemplate), headerSize);
+    std::memcpy(block.data() + stampOffset, stamp.constData(), std::min(stamp.size(), stampSize));
+    putBigEndian32(block, sectionLengthOffset, sectionLength);
+    putBigEndian32(block, imageLengthOffset, vImage.size());
+
+    block.append(vImage);
+    block.append(char(sectionMarker));
+    const quint16 sizeHint = quint16(pageSection.size() & 0xFFFF);
+    block.append(char(sizeHint & 0xFF));
+    block.append(char(sizeHint >> 8));
+    block.append(compressed.constData() + (compressed.size() - streamSize), streamSize);
+
+    putBigEndian32(block, blockLengthOffset, block.size());
+    return block;
+}
+
+}  // namespace blockwriter

@@ -54,6 +54,9 @@ PRJSERVICES_EXPORT bool isPrjProject(const QString &projectPath);
 // A one-line description of why the last failed store call of this thread
 // failed (missing project, busy project, refused name, ...); empty after a success.
 PRJSERVICES_EXPORT QString prjLastError();
+// How long a store call waits for a project that another process holds
+// (milliseconds, 5000 unless set); applies to open projects too.
+PRJSERVICES_EXPORT void prjSetBusyTimeout(int milliseconds);
 
 #ifdef PRJ_FAULT_INJECTION
 // Test builds only: counting from this call, the n-th store write fails as if

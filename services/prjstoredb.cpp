@@ -1,0 +1,447 @@
+// The connection cache and the transaction frame of the project store.
+//
+// A compile reads every page record and every page's properties, so opening
+// the SQLite file for each call (about 1.5 ms) would dominate; instead each
+// project keeps one open connection with its prepared statements, keyed by
+// the file's absolute path and checked against the file's device and inode so
+// that a project deleted and created anew is reopened.
+#include "prjstoredb.h"
+
+#include "prjproject.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace prjstore {
+
+const char *const kFormatMarker = "initdat-project-1";
+
+namespace {
+
+thread_local QString t_lastError;
+
+std::atomic<int> g_busyTimeoutMs{5000};
+
+#ifdef PRJ_FAULT_INJECTION
+std::atomic<int> g_failAt{0};
+std::atomic<int> g_writeCount{0};
+#endif
+
+// One lock for the whole store: connections and their statements are shared
+// by every thread of the process, and a transaction belongs to its connection.
+std::recursive_mutex &storeMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::unique_ptr<Db>> &connections()
+{
+    static std::map<QString, std::unique_ptr<Db>> map;
+    return map;
+}
+
+void closeDb(Db &db)
+{
+    for (auto &entry : db.statements)
+        sqlite3_finalize(entry.second);
+    db.statements.clear();
+    sqlite3_close_v2(db.handle);
+    db.handle = nullptr;
+}
+
+void dropConnection(const QString &key)
+{
+    auto &map = connections();
+    auto it = map.find(key);
+    if (it == map.end())
+        return;
+    // A connection inherited through fork() belongs to the parent: closing it
+    // here could disturb the parent's locks and journal, so it is abandoned.
+    if (it->second->pid == getpid())
+        closeDb(*it->second);
+    map.erase(it);
+}
+
+QString notAProject(const QString &path, const char *why)
+{
+    return QStringLiteral("%1 is not a project (%2)").arg(path, QLatin1String(why));
+}
+
+bool isBusy(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Opens the file without ever creating it and checks the format marker.
+std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
+{
+    auto db = std::make_unique<Db>();
+    db->device = st.st_dev;
+    db->inode = st.st_ino;
+    db->pid = getpid();
+    const QByteArray nativePath = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(nativePath.constData(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(notAProject(path, "cannot be opened"));
+        sqlite3_close_v2(db->handle);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db->handle, 1);
+    sqlite3_busy_timeout(db->handle, g_busyTimeoutMs.load());
+
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db->handle, "SELECT value FROM meta WHERE key = 'format'", -1, &stmt,
+                            nullptr);
+    bool marked = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const auto *text = sqlite3_column_text(stmt, 0);
+            marked = text && qstrcmp(reinterpret_cast<const char *>(text), kFormatMarker) == 0;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (!marked) {
+        if (isBusy(rc))
+            setError(QStringLiteral("project is busy (locked by another process)"));
+        else if ((rc & 0xFF) == SQLITE_NOTADB)
+            setError(notAProject(path, "not a project file"));
+        else
+            setError(notAProject(path, "no project data in it"));
+        sqlite3_close_v2(db->handle);
+        return nullptr;
+    }
+    return db;
+}
+
+// The cached connection of the project at `path`, opened or reopened as
+// needed; null (error text set) when the path is no readable project.
+Db *acquire(const QString &projectPath)
+{
+    if (projectPath.isEmpty()) {
+        setError(QStringLiteral("no project path given"));
+        return nullptr;
+    }
+    const QString path = QFileInfo(projectPath).absoluteFilePath();
+    auto &map = connections();
+    auto it = map.find(path);
+    Db *cached = it == map.end() ? nullptr : it->second.get();
+    // Inside a transaction the connection stays whatever happens to the name.
+    if (cached && cached->inTransaction && cached->pid == getpid())
+        return cached;
+
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        dropConnection(path);
+        setError(notAProject(projectPath, "no such file"));
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        dropConnection(path);
+        setError(notAProject(projectPath, "not a file"));
+        return nullptr;
+    }
+    if (cached && cached->device == st.st_dev && cached->inode == st.st_ino &&
+        cached->pid == getpid())
+        return cached;
+    dropConnection(path);
+
+    std::unique_ptr<Db> db = openProject(projectPath, st);
+    if (!db)
+        return nullptr;
+    Db *raw = db.get();
+    map.emplace(path, std::move(db));
+    return raw;
+}
+
+// Fault injection: true when this store write is the one chosen to fail.
+bool countWrite()
+{
+#ifdef PRJ_FAULT_INJECTION
+    const int count = ++g_writeCount;
+    const int failAt = g_failAt.load();
+    return failAt > 0 && count == failAt;
+#else
+    return false;
+#endif
+}
+
+const QString &injectedFault()
+{
+    static const QString text = QStringLiteral("cannot write project: disk I/O error (injected)");
+    return text;
+}
+
+} // namespace
+
+Statement::Statement(Db &db, const char *sql)
+{
+    auto it = db.statements.find(sql);
+    if (it != db.statements.end()) {
+        m_stmt = it->second;
+        return;
+    }
+    const int rc =
+        sqlite3_prepare_v3(db.handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setSqlError(db, rc, QStringLiteral("cannot read project"));
+        m_stmt = nullptr;
+        return;
+    }
+    db.statements.emplace(sql, m_stmt);
+}
+
+Statement::~Statement()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+Statement &Statement::bind(int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QByteArray &blob)
+{
+    // A zero-length blob, never NULL, so that an empty content stays a value.
+    sqlite3_bind_blob(m_stmt, index, blob.isEmpty() ? "" : blob.constData(), blob.size(),
+                      SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement &Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+int Statement::step()
+{
+    return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+}
+
+QString Statement::textColumn(int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return text ? QString::fromUtf8(text, size) : QString();
+}
+
+QByteArray Statement::blobColumn(int column)
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (!data || size <= 0)
+        return QByteArray("");
+    return QByteArray(data, size);
+}
+
+qint64 Statement::intColumn(int column)
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+void setError(const QString &text)
+{
+    t_lastError = text;
+}
+
+void clearError()
+{
+    t_lastError.clear();
+}
+
+void setSqlError(Db &db, int code, const QString &what)
+{
+    if (isBusy(code)) {
+        setError(QStringLiteral("project is busy (locked by another process)"));
+        return;
+    }
+    setError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db.handle))));
+}
+
+bool exec(Db &db, const char *sql)
+{
+    const int rc = sqlite3_exec(db.handle, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    setSqlError(db, rc, QStringLiteral("cannot write project"));
+    return false;
+}
+
+bool withProject(const QString &projectPath, const std::function<bool(Db &)> &work)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    clearError();
+    Db *db = acquire(projectPath);
+    if (!db)
+        return false;
+    return work(*db);
+}
+
+bool write(const QString &projectPath, const std::function<bool(Db &)> &work)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    clearError();
+    const bool inject = countWrite();
+    Db *db = acquire(projectPath);
+    if (!db)
+        return false;
+
+    if (db->inTransaction) {
+        // A savepoint keeps the call all-or-nothing inside the larger
+        // transaction; the failure still fails the transaction as a whole.
+        if (!exec(*db, "SAVEPOINT prj_call")) {
+            db->transactionFailed = true;
+            return false;
+        }
+        bool ok = work(*db);
+        if (ok && inject) {
+            setError(injectedFault());
+            ok = false;
+        }
+        if (!ok) {
+            const QString why = t_lastError;
+            exec(*db, "ROLLBACK TO prj_call");
+            exec(*db, "RELEASE prj_call");
+            setError(why);
+            db->transactionFailed = true;
+            return false;
+        }
+        if (exec(*db, "RELEASE prj_call"))
+            return true;
+        db->transactionFailed = true;
+        return false;
+    }
+
+    if (!exec(*db, "BEGIN IMMEDIATE"))
+        return false;
+    bool ok = work(*db);
+    if (ok && inject) {
+        setError(injectedFault());
+        ok = false;
+    }
+    if (ok && exec(*db, "COMMIT"))
+        return true;
+    const QString why = t_lastError;
+    sqlite3_exec(db->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    setError(why);
+    return false;
+}
+
+bool touchPages(Db &db)
+{
+    // The stamp only moves forward, by at least one, so that two changes in
+    // the same millisecond still give two different stamps.
+    Statement update(db, "UPDATE meta SET value = max(CAST(value AS INTEGER) + 1, ?1) "
+                         "WHERE key = 'pages_changed'");
+    if (!update.isValid())
+        return false;
+    update.bind(1, QDateTime::currentMSecsSinceEpoch());
+    const int rc = update.step();
+    if (rc != SQLITE_DONE) {
+        setSqlError(db, rc, QStringLiteral("cannot write project"));
+        return false;
+    }
+    return true;
+}
+
+bool beginTransaction(const QString &projectPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    clearError();
+    Db *db = acquire(projectPath);
+    if (!db)
+        return false;
+    if (db->inTransaction) {
+        setError(QStringLiteral("a transaction is already open on this project"));
+        return false;
+    }
+    if (!exec(*db, "BEGIN IMMEDIATE"))
+        return false;
+    db->inTransaction = true;
+    db->transactionFailed = false;
+    return true;
+}
+
+bool finishTransaction(const QString &projectPath, bool commit)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    const QString path = QFileInfo(projectPath).absoluteFilePath();
+    auto it = connections().find(path);
+    if (it == connections().end() || !it->second->inTransaction) {
+        setError(QStringLiteral("no transaction is open on this project"));
+        return false;
+    }
+    Db &db = *it->second;
+    db.inTransaction = false;
+    if (commit) {
+        clearError();
+        const bool inject = countWrite();
+        if (db.transactionFailed) {
+            setError(QStringLiteral("a store write inside the transaction failed; "
+                                    "nothing of it was kept"));
+        } else if (inject) {
+            setError(injectedFault());
+        } else if (exec(db, "COMMIT")) {
+            return true;
+        }
+    }
+    const QString why = t_lastError;
+    sqlite3_exec(db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    db.transactionFailed = false;
+    if (commit)
+        setError(why);
+    return false;
+}
+
+void setBusyTimeout(int milliseconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    g_busyTimeoutMs = milliseconds;
+    for (auto &entry : connections())
+        sqlite3_busy_timeout(entry.second->handle, milliseconds);
+}
+
+} // namespace prjstore
+
+QString prjLastError()
+{
+    return prjstore::t_lastError;
+}
+
+void prjSetBusyTimeout(int milliseconds)
+{
+    prjstore::setBusyTimeout(milliseconds);
+}
+
+#ifdef PRJ_FAULT_INJECTION
+void prjFailNthStoreWrite(int n)
+{
+    prjstore::g_failAt = n;
+    prjstore::g_writeCount = 0;
+}
+
+int prjStoreWriteCount()
+{
+    return prjstore::g_writeCount.load();
+}
+#endif

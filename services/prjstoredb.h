@@ -1,0 +1,87 @@
+// Internal to the project services library: the open SQLite connection of a
+// project, its cached prepared statements, the per-thread error text and the
+// frame that makes every store call one transaction (or one savepoint of an
+// open PrjStoreTransaction). Not part of the library's interface.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <unordered_map>
+
+#include <sys/types.h>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace prjstore {
+
+// The marker that every project file carries in its meta table; a database
+// without it is no project, whatever else it holds.
+extern const char *const kFormatMarker;
+
+struct Db {
+    sqlite3 *handle = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    pid_t pid = 0;
+    bool inTransaction = false;
+    bool transactionFailed = false;
+    std::unordered_map<const char *, sqlite3_stmt *> statements;
+};
+
+// A prepared statement from the connection's cache, reset and unbound when
+// the scope ends so that it can be reused by the next call.
+class Statement
+{
+public:
+    Statement(Db &db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    Statement &bind(int index, const QString &text);
+    Statement &bind(int index, const QByteArray &blob);
+    Statement &bind(int index, qint64 value);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    QString textColumn(int column);
+    QByteArray blobColumn(int column);
+    qint64 intColumn(int column);
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Runs `work` with the project's connection, the store's lock held. Returns
+// false (with the error text set) when the path is no readable project.
+bool withProject(const QString &projectPath, const std::function<bool(Db &)> &work);
+
+// A store write: counted (and possibly failed) by fault injection, run inside
+// BEGIN IMMEDIATE ... COMMIT, or inside a savepoint of an open transaction,
+// which it marks failed when the write fails. `work` returns false after
+// setting the error text when it refuses the write.
+bool write(const QString &projectPath, const std::function<bool(Db &)> &work);
+
+// Records that the data pages changed: the stored stamp moves forward.
+bool touchPages(Db &db);
+
+// Executes SQL without results; false on failure (error text set).
+bool exec(Db &db, const char *sql);
+
+// Sets the error text of this thread, or clears it.
+void setError(const QString &text);
+void clearError();
+// Error text for a failed SQLite call on this connection.
+void setSqlError(Db &db, int code, const QString &what);
+
+// Transaction scope support.
+bool beginTransaction(const QString &projectPath);
+bool finishTransaction(const QString &projectPath, bool commit);
+
+// Test hook: how long a call waits for a project held by another process.
+void setBusyTimeout(int milliseconds);
+
+} // namespace prjstore

@@ -1,0 +1,150 @@
+// The global symbol table of a project: kept in the project file, loaded once
+// into memory for each project and shared by everyone who asks for it.
+#include "prjsymboloperator.h"
+
+#include "prjstoredb.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+
+using prjstore::Db;
+using prjstore::Statement;
+
+namespace {
+
+std::mutex &registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Shared tables by absolute project path.
+std::map<QString, PrjSymbolOperator *> &registry()
+{
+    static std::map<QString, PrjSymbolOperator *> map;
+    return map;
+}
+
+} // namespace
+
+PrjSymbolOperator *PrjSymbolOperator::getInstance(const QString &owner, const QString &projectPath)
+{
+    Q_UNUSED(owner);
+    const QString key = QFileInfo(projectPath).absoluteFilePath();
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(key);
+    if (it != registry().end()) {
+        ++it->second->m_refCount;
+        return it->second;
+    }
+    // An unreadable project gives an empty table: the compile then reports
+    // every symbol as unknown, which is what such a project has.
+    auto *instance = new PrjSymbolOperator();
+    instance->m_projectPath = key;
+    instance->m_refCount = 1;
+    const QList<PrjSymbolEntry> entries = getPrjGlobalSymbols(projectPath);
+    for (const PrjSymbolEntry &entry : entries)
+        instance->m_table.insert(entry.name, entry.text);
+    registry().emplace(key, instance);
+    return instance;
+}
+
+void PrjSymbolOperator::releaseInstance(const QString &owner, PrjSymbolOperator *instance)
+{
+    Q_UNUSED(owner);
+    if (!instance)
+        return;
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(instance->m_projectPath);
+    // Tables made by hand are their maker's to delete.
+    if (it == registry().end() || it->second != instance)
+        return;
+    if (--instance->m_refCount > 0)
+        return;
+    registry().erase(it);
+    delete instance;
+}
+
+int PrjSymbolOperator::specStrIsSymNameOrAddr(QString &text, int &n, Symbol &symbol)
+{
+    Q_UNUSED(n);
+    auto it = m_table.constFind(text);
+    if (it == m_table.constEnd())
+        return NotASymbol;
+    symbol.name = text;
+    symbol.text = it.value();
+    return GlobalSymbol;
+}
+
+PrjSymbolOperator::PrjSymbolOperator(const QHash<QString, QString> &table) : m_table(table) {}
+
+void PrjSymbolOperator::setSymbol(const QString &name, const QString &text)
+{
+    m_table.insert(name, text);
+}
+
+bool setPrjGlobalSymbol(const QString &projectPath, const QString &name, const QString &text,
+                        const QString &comment)
+{
+    return prjstore::write(projectPath, [&](Db &db) {
+        if (name.isEmpty() || text.isEmpty()) {
+            prjstore::setError(QStringLiteral("a symbol needs a name and a text"));
+            return false;
+        }
+        Statement save(db,
+                       "INSERT OR REPLACE INTO symbols(name, text, comment) VALUES(?1, ?2, ?3)");
+        if (!save.isValid())
+            return false;
+        save.bind(1, name).bind(2, text).bind(3, comment.isNull() ? QStringLiteral("") : comment);
+        const int rc = save.step();
+        if (rc == SQLITE_DONE)
+            return true;
+        prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
+        return false;
+    });
+}
+
+bool removePrjGlobalSymbol(const QString &projectPath, const QString &name)
+{
+    return prjstore::write(projectPath, [&](Db &db) {
+        Statement remove(db, "DELETE FROM symbols WHERE name = ?1");
+        if (!remove.isValid())
+            return false;
+        remove.bind(1, name);
+        const int rc = remove.step();
+        if (rc != SQLITE_DONE) {
+            prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
+            return false;
+        }
+        if (sqlite3_changes(db.handle) == 0) {
+            prjstore::setError(QStringLiteral("there is no symbol named \"%1\"").arg(name));
+            return false;
+        }
+        return true;
+    });
+}
+
+QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath, bool *ok)
+{
+    QList<PrjSymbolEntry> entries;
+    const bool read = prjstore::withProject(projectPath, [&](Db &db) {
+        Statement list(db, "SELECT name, text, comment FROM symbols ORDER BY name");
+        if (!list.isValid())
+            return false;
+        int rc;
+        while ((rc = list.step()) == SQLITE_ROW)
+            entries.append({list.textColumn(0), list.textColumn(1), list.textColumn(2)});
+        if (rc == SQLITE_DONE)
+            return true;
+        entries.clear();
+        prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
+        return false;
+    });
+    if (ok)
+        *ok = read;
+    return entries;
+}

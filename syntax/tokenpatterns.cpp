@@ -1,0 +1,113 @@
+#include "syntax/tokenpatterns.h"
+
+namespace {
+
+bool isAsciiLetter(ushort u)
+{
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool isIdeograph(ushort u)
+{
+    return u >= 0x4E00 && u <= 0x9FA5;
+}
+
+bool isDigitAt(const QChar *s, int i)
+{
+    const ushort u = s[i].unicode();
+    if (u < 0x80)
+        return u >= '0' && u <= '9';
+    return s[i].isDigit();
+}
+
+// Moves `i` past a run of digits; false when there is none.
+bool skipDigits(const QChar *s, int n, int &i)
+{
+    const int start = i;
+    while (i < n && isDigitAt(s, i))
+        ++i;
+    return i > start;
+}
+
+bool isSign(ushort u)
+{
+    return u == '+' || u == '-';
+}
+
+} // namespace
+
+bool isSymbolNameToken(const QString &token)
+{
+    const QChar *s = token.constData();
+    const int n = token.size();
+    if (n == 0)
+        return false;
+    const ushort first = s[0].unicode();
+    if (!isAsciiLetter(first) && first != '_' && !isIdeograph(first))
+        return false;
+    for (int i = 1; i < n; ++i) {
+        const ushort u = s[i].unicode();
+        if (isAsciiLetter(u) || u == '_' || u == ':' || isIdeograph(u) || isDigitAt(s, i))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool isNumberToken(const QString &token)
+{
+    const QChar *s = token.constData();
+    const int n = token.size();
+    if (token.startsWith(QLatin1String("16#"))) {
+        if (n == 3)
+            return false;
+        for (int i = 3; i < n; ++i) {
+            const ushort u = s[i].unicode();
+            if (!((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F') || isDigitAt(s, i)))
+                return false;
+        }
+        return true;
+    }
+    if (token.startsWith(QLatin1String("2#"))) {
+        if (n == 2)
+            return false;
+        for (int i = 2; i < n; ++i) {
+            const ushort u = s[i].unicode();
+            if (u != '0' && u != '1')
+                return false;
+        }
+        return true;
+    }
+
+    int i = 0;
+    if (i < n && isSign(s[i].unicode()))
+        ++i;
+    if (token.midRef(i) == QLatin1String("INF"))
+        return true;
+    if (!skipDigits(s, n, i))
+        return false;
+    if (i < n && s[i] == QLatin1Char('.')) {
+        ++i;
+        if (!skipDigits(s, n, i))
+            return false;
+    }
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && isSign(s[i].unicode()))
+            ++i;
+        if (!skipDigits(s, n, i))
+            return false;
+    }
+    return i == n;
+}
+
+bool isStringToken(const QString &token)
+{
+    const int n = token.size();
+    if (n < 2)
+        return false;
+    const QChar first = token.at(0);
+    if (first != QLatin1Char('"') && first != QLatin1Char('\''))
+        return false;
+    return token.at(n - 1) == first;
+}

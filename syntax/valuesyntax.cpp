@@ -1,0 +1,264 @@
+#include "syntax/valuesyntax.h"
+
+#include "compiler/errorcodes.h"
+
+#include <prjconvert.h>
+
+#include <QStringRef>
+
+namespace {
+
+constexpr qulonglong maxByte = 0xFF;
+constexpr qulonglong maxWord = 0xFFFF;
+constexpr qulonglong maxDoubleWord = 0xFFFFFFFFu;
+
+// Largest string that a length byte can describe.
+constexpr int maxCountedStringBytes = 255;
+
+// The literal as the number rules read it: white space collapsed, capitals.
+// Most tokens need neither step and are returned without a copy.
+QString normalizedNumberText(const QString &text)
+{
+    bool hasSpace = false;
+    bool mayHaveCase = false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        hasSpace = hasSpace || c.isSpace();
+        mayHaveCase = mayHaveCase || u >= 0x80 || (u >= 'a' && u <= 'z');
+    }
+    QString t = hasSpace ? text.simplified() : text;
+    return mayHaveCase ? t.toUpper() : t;
+}
+
+// Conversions as Qt's toULong / toLong do them with a 32-bit long: the whole
+// text must be a number of the base, and its value must fit in 32 bits.
+// Qt reads through the 64-bit conversion and then narrows, which is exactly
+// what these do.
+bool convertsUnsigned(const QStringRef &text, int base, qulonglong max)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, base);
+    return ok && value <= maxDoubleWord && value <= max;
+}
+
+bool convertsSigned(const QStringRef &text, qlonglong min, qlonglong max)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    return ok && value >= min && value <= max;
+}
+
+bool isInfinity(const QString &t)
+{
+    return t == QLatin1String("INF") || t == QLatin1String("+INF") ||
+           t == QLatin1String("-INF");
+}
+
+bool startsWithSign(const QString &t)
+{
+    return t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'));
+}
+
+bool fitsByteOrWord(const QString &t, qulonglong max, qlonglong signedMin, qlonglong signedMax)
+{
+    if (isInfinity(t))
+        return false;
+    if (t.startsWith(QLatin1String("2#")))
+        return convertsUnsigned(t.midRef(2), 2, max);
+    if (t.startsWith(QLatin1String("16#")))
+        return convertsUnsigned(t.midRef(3), 16, max);
+    if (startsWithSign(t))
+        return convertsSigned(t.midRef(0), signedMin, signedMax);
+    return convertsUnsigned(t.midRef(0), 10, max);
+}
+
+bool fitsDoubleWord(const QString &t)
+{
+    if (t.startsWith(QLatin1String("2#")))
+        return convertsUnsigned(t.midRef(2), 2, maxDoubleWord);
+    if (t.startsWith(QLatin1String("16#")))
+        return convertsUnsigned(t.midRef(3), 16, maxDoubleWord);
+    if (isInfinity(t))
+        return true;
+    if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('E'))) {
+        // Any double passes: a real is stored in single precision without a
+        // range check.
+        bool ok = false;
+        t.toDouble(&ok);
+        return ok;
+    }
+    if (startsWithSign(t))
+        return convertsSigned(t.midRef(0), -2147483648LL, 2147483647LL);
+    return convertsUnsigned(t.midRef(0), 10, maxDoubleWord);
+}
+
+int hexDigitValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// Rewrites the inner text of a string literal into normal form and counts the
+// bytes it stands for. Every escape is one byte: $$ $' $" $N $P $R $T stay
+// two-character escapes, $ with two hexadecimal digits becomes one of those,
+// the plain character for 20..7F, or $ with lower-case digits otherwise.
+// 80 stays an escape because the local encoding may need two bytes for it.
+// False for a quote that is not escaped or an escape that is incomplete or
+// unknown.
+bool normalizeInnerText(const QString &inner, QString &out, int &byteCount)
+{
+    const QChar *s = inner.constData();
+    const int n = inner.size();
+    out.clear();
+    out.reserve(n);
+    int escapeChars = 0; // characters of the escapes beyond their one byte
+    bool ascii = true;
+    auto appendEscape = [&](char letter) {
+        out += QLatin1Char('$');
+        out += QLatin1Char(letter);
+        escapeChars += 1;
+    };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        const ushort u = c.unicode();
+        // A quote reached here is not the second half of an escape, so the
+        // run of $ before it is even: it would end the literal.
+        if (u == '"' || u == '\'')
+            return false;
+        if (u != '$') {
+            ascii = ascii && u < 0x80;
+            out += c;
+            continue;
+        }
+        if (i + 1 >= n)
+            return false;
+        const ushort next = s[i + 1].unicode();
+        switch (next) {
+        case '$':
+        case '\'':
+        case '"':
+            appendEscape(char(next));
+            ++i;
+            continue;
+        case 'L':
+        case 'l':
+        case 'N':
+        case 'n':
+            appendEscape('N');
+            ++i;
+            continue;
+        case 'P':
+        case 'p':
+        case 'R':
+        case 'r':
+        case 'T':
+        case 't':
+            appendEscape(char(next & ~0x20));
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        const int high = hexDigitValue(s[i + 1]);
+        if (high < 0 || i + 2 >= n)
+            return false;
+        const int low = hexDigitValue(s[i + 2]);
+        if (low < 0)
+            return false;
+        i += 2;
+        const int value = high * 16 + low;
+        switch (value) {
+        case 0x24:
+            appendEscape('$');
+            continue;
+        case 0x27:
+            appendEscape('\'');
+            continue;
+        case 0x22:
+            appendEscape('"');
+            continue;
+        case 0x0A:
+            appendEscape('N');
+            continue;
+        case 0x0C:
+            appendEscape('P');
+            continue;
+        case 0x0D:
+            appendEscape('R');
+            continue;
+        case 0x09:
+            appendEscape('T');
+            continue;
+        default:
+            break;
+        }
+        if (value >= 0x20 && value < 0x80) {
+            out += QLatin1Char(char(value));
+            continue;
+        }
+        static const char digits[] = "0123456789abcdef";
+        out += QLatin1Char('$');
+        out += QLatin1Char(digits[value >> 4]);
+        out += QLatin1Char(digits[value & 0xF]);
+        escapeChars += 2;
+    }
+    // ASCII is one byte in every local 8-bit encoding; anything else is
+    // counted as the local encoding stores it.
+    const int encodedLength = ascii ? out.size() : out.toLocal8Bit().size();
+    byteCount = encodedLength - escapeChars;
+    return true;
+}
+
+} // namespace
+
+bool isValidDigital(const QString &text, int widthCode)
+{
+    const QString t = normalizedNumberText(text);
+    switch (widthCode) {
+    case InitDatByte:
+        return fitsByteOrWord(t, maxByte, -128, 127);
+    case InitDatWord:
+        return fitsByteOrWord(t, maxWord, -32768, 32767);
+    default:
+        return fitsDoubleWord(t);
+    }
+}
+
+int isValidStringInitDatBlk(QString &text, int widthCode)
+{
+    const QString literal = simplify(text);
+    // Shorter than a pair of quotes there is no inner text to speak of.
+    if (literal.size() < 2)
+        return InitDatErrSyntax;
+    const QChar quote = literal.at(0);
+    QString inner;
+    int byteCount = 0;
+    if (!normalizeInnerText(literal.mid(1, literal.size() - 2), inner, byteCount))
+        return InitDatErrSyntax;
+
+    const bool doubleQuoted = quote == QLatin1Char('"');
+    const bool singleQuoted = quote == QLatin1Char('\'');
+    switch (widthCode) {
+    case InitDatByte:
+        if (doubleQuoted && byteCount > maxCountedStringBytes)
+            return InitDatErrStringLength;
+        break;
+    case InitDatWord:
+        if (!singleQuoted || byteCount != 2)
+            return InitDatErrWrongSize;
+        break;
+    default:
+        if (!singleQuoted || byteCount != 4)
+            return InitDatErrWrongSize;
+        break;
+    }
+
+    text = quote + inner + literal.at(literal.size() - 1);
+    return InitDatOk;
+}

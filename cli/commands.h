@@ -5,4 +5,21 @@
 
 #include <QStringList>
 
+int runNew(const QStringList &arguments);
+int runInfo(const QStringList &arguments);
+
+int runPageList(const QStringList &arguments);
+int runPageAdd(const QStringList &arguments);
+int runPageSet(const QStringList &arguments);
+int runPageGet(const QStringList &arguments);
+int runPageRm(const QStringList &arguments);
+int runPagePassword(const QStringList &arguments);
+
+int runSymbolSet(const QStringList &arguments);
+int runSymbolRm(const QStringList &arguments);
+int runSymbolList(const QStringList &arguments);
+int runSymbolImport(const QStringList &arguments);
+
+int runCompile(const QStringList &arguments);
+int runDecompile(const QStringList &arguments);
 int runDump(const QStringList &arguments);

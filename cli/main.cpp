@@ -1,7 +1,159 @@
-// Placeholder until the command-line host lands.
+// The initdat command-line host: picks the command from the first words and
+// hands the remaining arguments to it.
+#include "cli/cliio.h"
 #include "cli/commands.h"
 
-int main()
+#include <QCoreApplication>
+#include <QTextCodec>
+
+#include <cstdio>
+
+using namespace cli;
+
+namespace {
+
+// Kept in step with the project version of the build.
+const char versionText[] = "1.0.0";
+
+const char mainHelp[] =
+    "Usage: initdat COMMAND [options] [arguments]\n"
+    "Initial-data pages of a PLC project: edit them, compile them into a block,\n"
+    "and rebuild them from a block. Texts are UTF-8.\n"
+    "\n"
+    "Commands:\n"
+    "  new PROJECT --plc TYPE [--plc-version VERSION]\n"
+    "                                  Create a project file.\n"
+    "  info PROJECT                    PLC type, version, V size, pages, symbols.\n"
+    "  page list PROJECT               Page names in project order.\n"
+    "  page add PROJECT NAME [FILE]    New page at the end; text from FILE or stdin.\n"
+    "  page set PROJECT NAME [FILE]    Replace a page's text.\n"
+    "  page get PROJECT NAME           Print a page's text as stored.\n"
+    "  page rm PROJECT NAME            Remove a page.\n"
+    "  page password PROJECT NAME [--off]\n"
+    "                                  Set a page password (read from stdin) or\n"
+    "                                  disable it.\n"
+    "  symbol set PROJECT NAME TEXT [--comment TEXT]\n"
+    "                                  Add or replace a global symbol.\n"
+    "  symbol rm PROJECT NAME          Remove a global symbol.\n"
+    "  symbol list PROJECT             Global symbols as CSV: name,text,comment.\n"
+    "  symbol import PROJECT FILE      Global symbols from a CSV file.\n"
+    "  compile PROJECT [-o BLOCK]      Compile the pages into a block file.\n"
+    "  decompile PROJECT BLOCK         Rebuild the pages from a block file.\n"
+    "  dump BLOCK                      List the contents of a block file.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help                      Show this help, or a command's help after\n"
+    "                                  the command.\n"
+    "  -v, --version                   Show the version.\n"
+    "\n"
+    "Exit codes: 0 success, 1 the operation failed, 2 usage error.\n";
+
+using Command = int (*)(const QStringList &);
+
+struct CommandEntry {
+    const char *group;  // "page", "symbol", or empty for a command of one word
+    const char *name;
+    Command run;
+};
+
+const CommandEntry commandTable[] = {
+    {"", "new", runNew},
+    {"", "info", runInfo},
+    {"", "compile", runCompile},
+    {"", "decompile", runDecompile},
+    {"", "dump", runDump},
+    {"page", "list", runPageList},
+    {"page", "add", runPageAdd},
+    {"page", "set", runPageSet},
+    {"page", "get", runPageGet},
+    {"page", "rm", runPageRm},
+    {"page", "password", runPagePassword},
+    {"symbol", "set", runSymbolSet},
+    {"symbol", "rm", runSymbolRm},
+    {"symbol", "list", runSymbolList},
+    {"symbol", "import", runSymbolImport},
+};
+
+bool isHelp(const QString &argument)
 {
-    return 2;
+    return argument == QLatin1String("-h") || argument == QLatin1String("--help");
+}
+
+QStringList subcommandsOf(const QString &group)
+{
+    QStringList names;
+    for (const CommandEntry &entry : commandTable) {
+        if (group == QLatin1String(entry.group))
+            names.append(QLatin1String(entry.name));
+    }
+    return names;
+}
+
+Command findCommand(const QString &group, const QString &name)
+{
+    for (const CommandEntry &entry : commandTable) {
+        if (group == QLatin1String(entry.group) && name == QLatin1String(entry.name))
+            return entry.run;
+    }
+    return nullptr;
+}
+
+// "initdat page ..." and "initdat symbol ...": the second word picks the command.
+int runGroup(const QString &group, const QStringList &arguments)
+{
+    const QStringList names = subcommandsOf(group);
+    const QString usage = QStringLiteral("Usage: initdat %1 {%2} ...\n").arg(group, names.join(QLatin1Char('|')));
+    if (arguments.isEmpty()) {
+        return usageError(group, QStringLiteral("missing command, one of: %1")
+                                     .arg(names.join(QLatin1String(", "))));
+    }
+    if (isHelp(arguments.first())) {
+        writeOut((usage + QStringLiteral("Run 'initdat %1 COMMAND --help' for the help of a command.\n")
+                              .arg(group))
+                     .toUtf8());
+        return ExitOk;
+    }
+    const Command run = findCommand(group, arguments.first());
+    if (!run) {
+        return usageError(group, QStringLiteral("unknown command '%1', expected one of: %2")
+                                     .arg(arguments.first(), names.join(QLatin1String(", "))));
+    }
+    return run(arguments.mid(1));
+}
+
+int dispatch(const QStringList &arguments)
+{
+    if (arguments.isEmpty()) {
+        std::fputs(mainHelp, stderr);
+        return ExitUsage;
+    }
+    const QString first = arguments.first();
+    if (isHelp(first)) {
+        writeOut(QByteArray(mainHelp));
+        return ExitOk;
+    }
+    if (first == QLatin1String("-v") || first == QLatin1String("--version")) {
+        printLine(QStringLiteral("initdat %1").arg(QLatin1String(versionText)));
+        return ExitOk;
+    }
+    if (first == QLatin1String("page") || first == QLatin1String("symbol"))
+        return runGroup(first, arguments.mid(1));
+    if (const Command run = findCommand(QString(QLatin1String("")), first))
+        return run(arguments.mid(1));
+    fail(first.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1' (see 'initdat --help')").arg(first)
+                                            : QStringLiteral("unknown command '%1' (see 'initdat --help')").arg(first));
+    return ExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // The library stores page text in the local 8-bit encoding; the host's
+    // files and streams are UTF-8 whatever the machine's locale says.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("initdat"));
+    QCoreApplication::setApplicationVersion(QLatin1String(versionText));
+    return dispatch(QCoreApplication::arguments().mid(1));
 }

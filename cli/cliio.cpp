@@ -1,0 +1,90 @@
+#include "cli/cliio.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+// Keeps an error message on one line even when a reason from elsewhere
+// (the store, a file system error) carries a line break.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+void writeErr(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void writeOut(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void printLine(const QString &line)
+{
+    writeOut(line.toUtf8() + '\n');
+}
+
+int fail(const QString &message)
+{
+    writeErr(QLatin1String("initdat: ") + oneLine(message));
+    return ExitFailed;
+}
+
+int usageError(const QString &command, const QString &message)
+{
+    writeErr(QStringLiteral("initdat: %1: %2 (see 'initdat %1 --help')")
+                 .arg(command, oneLine(message)));
+    return ExitUsage;
+}
+
+bool readInput(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile file;
+    const bool fromStdin = path.isEmpty() || path == QLatin1String("-");
+    if (fromStdin) {
+        if (!file.open(stdin, QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read standard input: %1").arg(file.errorString());
+            return false;
+        }
+    } else {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("%1: cannot read: %2").arg(path, file.errorString());
+            return false;
+        }
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1: cannot read: %2")
+                     .arg(fromStdin ? QStringLiteral("standard input") : path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool decodeUtf8(const QByteArray &bytes, QString *text)
+{
+    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString decoded = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    *text = decoded;
+    return true;
+}
+
+}  // namespace cli

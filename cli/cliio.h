@@ -1,0 +1,31 @@
+// Standard streams and files of the command-line host. Everything the host
+// prints or reads is UTF-8; page text passes through byte for byte.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace cli {
+
+// Exit codes of every command.
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+void writeOut(const QByteArray &bytes);
+// `line` and a line feed on standard output.
+void printLine(const QString &line);
+// "initdat: <message>" as one line on standard error; returns ExitFailed so
+// that a command can `return fail(...)`.
+int fail(const QString &message);
+// A usage error of `command` ("page add"): one line on standard error that
+// points at the command's help; returns ExitUsage.
+int usageError(const QString &command, const QString &message);
+
+// The whole content of `path`, or of standard input when `path` is empty or
+// "-". False with a one-line reason in `error` when it cannot be read.
+[[nodiscard]] bool readInput(const QString &path, QByteArray *bytes, QString *error);
+// Decodes UTF-8 exactly: a byte order mark stays part of the text, so that
+// encoding the result as UTF-8 gives back the same bytes. False for bytes
+// that are not valid UTF-8.
+[[nodiscard]] bool decodeUtf8(const QByteArray &bytes, QString *text);
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+// Argument parsing for one command of the host: positional arguments with
+// their help, options, "--help", and usage errors with exit code 2.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace cli {
+
+class CommandLine
+{
+public:
+    // `command` is the command as typed ("page add"), `description` the
+    // first lines of its help.
+    CommandLine(const QString &command, const QString &description);
+
+    // Positional arguments in order; optional ones must come last.
+    void addArgument(const QString &name, const QString &description, bool optional = false);
+    void addOption(const QCommandLineOption &option);
+
+    // Parses the arguments that follow the command words. True when the
+    // command should run; otherwise help was printed or a usage error was
+    // reported, and `*exitCode` is what the command returns.
+    [[nodiscard]] bool parse(const QStringList &arguments, int *exitCode);
+
+    // The i-th positional argument, or an empty string for an optional one
+    // that was not given.
+    QString argument(int i) const;
+    bool isSet(const QCommandLineOption &option) const;
+    QString value(const QCommandLineOption &option) const;
+
+    QString helpText() const;
+
+private:
+    struct Argument {
+        QString name;
+        bool optional;
+    };
+
+    QString m_command;
+    QCommandLineParser m_parser;
+    QList<Argument> m_arguments;
+    QStringList m_positional;
+    QCommandLineOption m_helpOption;
+};
+
+}  // namespace cli

@@ -1,0 +1,200 @@
+// initdat page list|add|set|get|rm: the data pages of a project.
+#include "cli/cliio.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/projectaccess.h"
+
+#include "compiler/datapagerecord.h"
+#include "compiler/initdatblkcompiler.h"
+
+#include <prjproject.h>
+#include <prjtransaction.h>
+
+using namespace cli;
+
+namespace {
+
+// The compiled block records a page name's byte count in one byte.
+constexpr int maxPageNameBytes = 255;
+
+// A page name that the host can list one per line and that a compile can
+// record in its page table.
+bool checkNewPageName(const QString &name, QString *reason)
+{
+    if (name.isEmpty()) {
+        *reason = QStringLiteral("a page name cannot be empty");
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control) {
+            *reason = QStringLiteral("a page name cannot contain control characters");
+            return false;
+        }
+    }
+    if (name.toLocal8Bit().size() > maxPageNameBytes) {
+        *reason = QStringLiteral("a page name can have at most %1 bytes").arg(maxPageNameBytes);
+        return false;
+    }
+    return true;
+}
+
+// The page text from FILE or standard input, bytes exactly as given.
+bool readPageText(const QString &file, QString *text)
+{
+    QByteArray bytes;
+    QString error;
+    if (!readInput(file, &bytes, &error)) {
+        fail(error);
+        return false;
+    }
+    if (!decodeUtf8(bytes, text)) {
+        const QString source = file.isEmpty() || file == QLatin1String("-")
+                                   ? QStringLiteral("standard input")
+                                   : file;
+        fail(QStringLiteral("%1: page text is not valid UTF-8").arg(source));
+        return false;
+    }
+    return true;
+}
+
+void addProjectArgument(CommandLine &line)
+{
+    line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
+}
+
+}  // namespace
+
+int runPageList(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("page list"),
+                     QStringLiteral("Print the names of the project's data pages in project "
+                                    "order, one per line."));
+    addProjectArgument(line);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    if (!requireProject(projectPath))
+        return ExitFailed;
+    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    if (pages.isEmpty() && !prjLastError().isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+    QString text;
+    for (const QString &page : pages)
+        text += page + QLatin1Char('\n');
+    writeOut(text.toUtf8());
+    return ExitOk;
+}
+
+int runPageAdd(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("page add"),
+                     QStringLiteral("Add a new data page at the end of the project. Its text "
+                                    "(UTF-8) is read from FILE, or from standard input when FILE "
+                                    "is missing or '-', and stored byte for byte."));
+    addProjectArgument(line);
+    line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the new page."));
+    line.addArgument(QStringLiteral("FILE"), QStringLiteral("File holding the page text."), true);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    const QString pageName = line.argument(1);
+    QString reason;
+    if (!checkNewPageName(pageName, &reason))
+        return fail(QStringLiteral("page '%1': %2").arg(pageName, reason));
+    if (!requireProject(projectPath))
+        return ExitFailed;
+    if (pageExists(projectPath, pageName))
+        return fail(QStringLiteral("%1: a page named '%2' already exists").arg(projectPath, pageName));
+    QString text;
+    if (!readPageText(line.argument(2), &text))
+        return ExitFailed;
+
+    // Creating the page and writing its text either both happen or neither.
+    PrjStoreTransaction transaction(projectPath);
+    if (!transaction.isActive())
+        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot open the project"))));
+    if (!InitDatBlkCompiler::insertDatBlock(projectPath, pageName, text)) {
+        return fail(QStringLiteral("%1: cannot add page '%2': %3")
+                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+    }
+    if (!transaction.commit())
+        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot save the page"))));
+    return ExitOk;
+}
+
+int runPageSet(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("page set"),
+                     QStringLiteral("Replace the text of an existing data page; the page keeps "
+                                    "its place and password. The text (UTF-8) is read from "
+                                    "FILE, or from standard input when FILE is missing or '-'."));
+    addProjectArgument(line);
+    line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the page."));
+    line.addArgument(QStringLiteral("FILE"), QStringLiteral("File holding the page text."), true);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    const QString pageName = line.argument(1);
+    if (!requireProject(projectPath) || !requirePage(projectPath, pageName))
+        return ExitFailed;
+    QString text;
+    if (!readPageText(line.argument(2), &text))
+        return ExitFailed;
+    if (!savePrjObjectChildContent(projectPath, PrjInitDataPages, pageName,
+                                   datapagerecord::encode(text))) {
+        return fail(QStringLiteral("%1: cannot save page '%2': %3")
+                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+    }
+    return ExitOk;
+}
+
+int runPageGet(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("page get"),
+                     QStringLiteral("Print the text of a data page exactly as stored, with "
+                                    "nothing added."));
+    addProjectArgument(line);
+    line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the page."));
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    const QString pageName = line.argument(1);
+    if (!requireProject(projectPath) || !requirePage(projectPath, pageName))
+        return ExitFailed;
+    QString text;
+    if (!InitDatBlkCompiler::getDatBlock(projectPath, pageName, text)) {
+        return fail(QStringLiteral("%1: page '%2' cannot be read: %3")
+                        .arg(projectPath, pageName, storeReason(QStringLiteral("its record is damaged"))));
+    }
+    writeOut(text.toLocal8Bit());
+    return ExitOk;
+}
+
+int runPageRm(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("page rm"),
+                     QStringLiteral("Remove a data page with its text and password."));
+    addProjectArgument(line);
+    line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the page."));
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    const QString pageName = line.argument(1);
+    if (!requireProject(projectPath) || !requirePage(projectPath, pageName))
+        return ExitFailed;
+    if (!deletePrjObjectChild(projectPath, PrjInitDataPages, pageName)) {
+        return fail(QStringLiteral("%1: cannot remove page '%2': %3")
+                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+    }
+    return ExitOk;
+}

@@ -1,0 +1,121 @@
+#include "cli/passwordinput.h"
+
+#include "cli/cliio.h"
+
+#include <QByteArray>
+
+#include <csignal>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+// Longer lines are refused rather than read without end.
+constexpr int maxLineBytes = 4096;
+
+// The terminal settings to put back if the user interrupts the prompt, so
+// that an interrupted password prompt never leaves the terminal silent.
+struct termios savedTerminal;
+volatile sig_atomic_t echoDisabled = 0;
+
+extern "C" void restoreTerminalAndDie(int signalNumber)
+{
+    if (echoDisabled)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+class EchoOff
+{
+public:
+    EchoOff()
+    {
+        if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
+            return;
+        struct termios silent = savedTerminal;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        std::signal(SIGINT, restoreTerminalAndDie);
+        std::signal(SIGTERM, restoreTerminalAndDie);
+        std::signal(SIGHUP, restoreTerminalAndDie);
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0)
+            echoDisabled = 1;
+    }
+    ~EchoOff()
+    {
+        if (echoDisabled)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+        echoDisabled = 0;
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+    }
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+};
+
+// Reads byte by byte so that nothing behind the line is consumed.
+bool readRawLine(QByteArray *line, bool *sawAnything)
+{
+    *sawAnything = false;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        *sawAnything = true;
+        if (c == '\n')
+            return true;
+        if (line->size() >= maxLineBytes)
+            return false;
+        line->append(c);
+    }
+}
+
+}  // namespace
+
+bool stdinIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+bool readSecretLine(const QString &prompt, QString *line, QString *error)
+{
+    QByteArray raw;
+    bool sawAnything = false;
+    bool readOk = false;
+    if (stdinIsTerminal()) {
+        const QByteArray promptBytes = prompt.toUtf8();
+        std::fwrite(promptBytes.constData(), 1, size_t(promptBytes.size()), stderr);
+        std::fflush(stderr);
+        {
+            EchoOff echoOff;
+            readOk = readRawLine(&raw, &sawAnything);
+        }
+        // The user's Enter was not echoed either.
+        std::fputc('\n', stderr);
+    } else {
+        readOk = readRawLine(&raw, &sawAnything);
+    }
+    if (!readOk) {
+        *error = QStringLiteral("cannot read the password from standard input");
+        return false;
+    }
+    if (!sawAnything) {
+        *error = QStringLiteral("no password on standard input");
+        return false;
+    }
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    if (!decodeUtf8(raw, line)) {
+        *error = QStringLiteral("the password is not valid UTF-8");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli

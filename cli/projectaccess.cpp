@@ -1,0 +1,49 @@
+#include "cli/projectaccess.h"
+
+#include "cli/cliio.h"
+
+#include <prjproject.h>
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace cli {
+
+bool requireProject(const QString &projectPath)
+{
+    if (isPrjProject(projectPath))
+        return true;
+    if (!QFileInfo::exists(projectPath))
+        fail(QStringLiteral("%1: no such project file").arg(projectPath));
+    else
+        fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("not a project file"))));
+    return false;
+}
+
+bool pageExists(const QString &projectPath, const QString &pageName)
+{
+    return getPrjObjectChildren(projectPath, PrjInitDataPages).contains(pageName);
+}
+
+bool requirePage(const QString &projectPath, const QString &pageName)
+{
+    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    if (pages.contains(pageName))
+        return true;
+    // An empty list may also mean that the store could not be read (a busy
+    // project); then its reason is the one to show.
+    const QString reason = prjLastError();
+    if (pages.isEmpty() && !reason.isEmpty())
+        fail(QStringLiteral("%1: %2").arg(projectPath, reason));
+    else
+        fail(QStringLiteral("%1: no page named '%2'").arg(projectPath, pageName));
+    return false;
+}
+
+QString storeReason(const QString &fallback)
+{
+    const QString reason = prjLastError();
+    return reason.isEmpty() ? fallback : reason;
+}
+
+}  // namespace cli

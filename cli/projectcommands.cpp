@@ -1,0 +1,92 @@
+// initdat new, initdat info: creating a project and describing it.
+#include "cli/cliio.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/projectaccess.h"
+
+#include <plctypes.h>
+#include <prjobjectproperty.h>
+#include <prjproject.h>
+#include <prjsymboloperator.h>
+
+#include <QFileInfo>
+
+using namespace cli;
+
+int runNew(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("new"),
+                     QStringLiteral("Create a new, empty project file for a PLC type.\n"
+                                    "Known PLC types: %1. The type GENERIC takes its V memory "
+                                    "size in bytes from --plc-version.")
+                         .arg(knownPlcTypes().join(QLatin1String(", "))));
+    line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Path of the project file to create."));
+    const QCommandLineOption plcOption(QStringLiteral("plc"), QStringLiteral("PLC type."),
+                                       QStringLiteral("TYPE"));
+    const QCommandLineOption versionOption(QStringLiteral("plc-version"),
+                                           QStringLiteral("PLC version (for GENERIC: V size in bytes)."),
+                                           QStringLiteral("VERSION"));
+    line.addOption(plcOption);
+    line.addOption(versionOption);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+    if (!line.isSet(plcOption))
+        return usageError(QStringLiteral("new"), QStringLiteral("missing option --plc"));
+
+    const QString projectPath = line.argument(0);
+    const QString plcType = line.value(plcOption);
+    const QString plcVersion = line.value(versionOption);
+    if (getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")) == 0) {
+        return fail(QStringLiteral("PLC type '%1' with version '%2' has no V memory (known types: %3)")
+                        .arg(plcType, plcVersion, knownPlcTypes().join(QLatin1String(", "))));
+    }
+    if (QFileInfo::exists(projectPath))
+        return fail(QStringLiteral("%1: file exists").arg(projectPath));
+    if (!createPrjProject(projectPath, plcType, plcVersion))
+        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot create the project"))));
+    return ExitOk;
+}
+
+int runInfo(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("info"),
+                     QStringLiteral("Show a project's PLC type and version, V memory size, data "
+                                    "pages (in project order, with their password state) and "
+                                    "symbol count."));
+    line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    if (!requireProject(projectPath))
+        return ExitFailed;
+    QString plcType;
+    QString plcVersion;
+    if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion))
+        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
+    bool symbolsOk = false;
+    const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
+    if (!symbolsOk)
+        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    if (pages.isEmpty() && !prjLastError().isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+
+    QString text;
+    text += QStringLiteral("PLC type: %1\n").arg(plcType);
+    text += QStringLiteral("PLC version: %1\n").arg(plcVersion);
+    text += QStringLiteral("V memory: %1 bytes\n")
+                .arg(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
+    text += QStringLiteral("Symbols: %1\n").arg(symbols.size());
+    text += QStringLiteral("Pages: %1\n").arg(pages.size());
+    for (const QString &page : pages) {
+        PrjObjectProperty property;
+        property.getFromPrj(projectPath, PrjInitDataPages, page);
+        text += QStringLiteral("  %1 (password %2)\n")
+                    .arg(page, property.pwdEnable() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    writeOut(text.toUtf8());
+    return ExitOk;
+}

@@ -40,6 +40,25 @@ QString restoreNegativeNumber(const QString &argument)
     return argument;
 }
 
+// Help lines are wrapped to fit a terminal of 80 columns; line breaks in the
+// text are kept.
+QString wrapText(const QString &text, int width = 79)
+{
+    QStringList out;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QString current;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!current.isEmpty() && current.size() + 1 + word.size() > width) {
+                out.append(current);
+                current.clear();
+            }
+            current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        out.append(current);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 CommandLine::CommandLine(const QString &command, const QString &description)
@@ -47,7 +66,7 @@ CommandLine::CommandLine(const QString &command, const QString &description)
       m_helpOption({QStringLiteral("h"), QStringLiteral("help")},
                    QStringLiteral("Show this help and exit."))
 {
-    m_parser.setApplicationDescription(description);
+    m_parser.setApplicationDescription(wrapText(description));
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOption(m_helpOption);
 }
@@ -70,7 +89,10 @@ bool CommandLine::parse(const QStringList &arguments, int *exitCode)
     QStringList all = hideNegativeNumbers(arguments);
     all.prepend(QStringLiteral("initdat"));
     if (!m_parser.parse(all)) {
-        *exitCode = usageError(m_command, m_parser.errorText());
+        QString error = m_parser.errorText();
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
+        *exitCode = usageError(m_command, error);
         return false;
     }
     if (m_parser.isSet(m_helpOption)) {

@@ -1,0 +1,140 @@
+// The command-line host's dispatch: help, version and usage errors (exit 2).
+#include "testproject.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A failing command says why on exactly one line of standard error.
+::testing::AssertionResult isOneErrorLine(const CliResult &result)
+{
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') || result.err.count('\n') != 1)
+        return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
+    return ::testing::AssertionSuccess();
+}
+
+QStringList words(const char *text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TEST(CliUsage, UsageErrorsExitTwoWithOneLine)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString p = project.path();
+    const struct {
+        QStringList args;
+    } cases[] = {
+        {words("bogus")},
+        {words("--frob")},
+        {words("page")},
+        {words("page frob")},
+        {words("symbol")},
+        {words("symbol frob x")},
+        {words("info")},
+        {{"info", p, "extra"}},
+        {{"info", "--frob", p}},
+        {{"new", p + ".new"}},
+        {{"new", "--plc"}},
+        {{"page", "list"}},
+        {{"page", "add", p}},
+        {{"page", "set", p}},
+        {{"page", "get", p, "A", "B"}},
+        {{"page", "rm", p}},
+        {{"page", "password", p}},
+        {{"page", "password", p, "A", "--of"}},
+        {{"symbol", "set", p, "A"}},
+        {{"symbol", "set", p, "A", "1", "--comment"}},
+        {{"symbol", "rm", p}},
+        {{"symbol", "list"}},
+        {{"symbol", "import", p}},
+        {{"compile"}},
+        {{"compile", p, "-o"}},
+        {{"compile", p, "x.blk"}},
+        {{"decompile", p}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliResult result = runCli(c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(isOneErrorLine(result));
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    // None of them touched the project.
+    EXPECT_TRUE(project.pages().isEmpty());
+}
+
+TEST(CliUsage, NoArgumentsPrintsHelpOnStderr)
+{
+    const CliResult result = runCli({});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.startsWith("Usage: initdat COMMAND"));
+}
+
+TEST(CliUsage, MainHelpListsEveryCommand)
+{
+    for (const char *option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const CliResult result = runCli({option});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.err.isEmpty());
+        const QString out = QString::fromUtf8(result.out);
+        EXPECT_TRUE(out.startsWith(QLatin1String("Usage: initdat COMMAND")));
+        for (const char *command : {"new ", "info ", "page list", "page add", "page set", "page get",
+                                    "page rm", "page password", "symbol set", "symbol rm",
+                                    "symbol list", "symbol import", "compile ", "decompile ", "dump "}) {
+            EXPECT_TRUE(out.contains(QLatin1String("\n  ") + QLatin1String(command))) << command;
+        }
+    }
+}
+
+TEST(CliUsage, VersionOption)
+{
+    for (const char *option : {"--version", "-v"}) {
+        const CliResult result = runCli({option});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, QByteArray("initdat 1.0.0\n"));
+    }
+}
+
+// Every command answers --help with its own usage line on stdout and does
+// nothing else, even when its other arguments are missing.
+TEST(CliUsage, EveryCommandHasHelp)
+{
+    const struct {
+        const char *command;
+        const char *usage;
+    } cases[] = {
+        {"new", "Usage: initdat new [options] PROJECT\n"},
+        {"info", "Usage: initdat info [options] PROJECT\n"},
+        {"page list", "Usage: initdat page list [options] PROJECT\n"},
+        {"page add", "Usage: initdat page add [options] PROJECT NAME [FILE]\n"},
+        {"page set", "Usage: initdat page set [options] PROJECT NAME [FILE]\n"},
+        {"page get", "Usage: initdat page get [options] PROJECT NAME\n"},
+        {"page rm", "Usage: initdat page rm [options] PROJECT NAME\n"},
+        {"page password", "Usage: initdat page password [options] PROJECT NAME\n"},
+        {"symbol set", "Usage: initdat symbol set [options] PROJECT NAME TEXT\n"},
+        {"symbol rm", "Usage: initdat symbol rm [options] PROJECT NAME\n"},
+        {"symbol list", "Usage: initdat symbol list [options] PROJECT\n"},
+        {"symbol import", "Usage: initdat symbol import [options] PROJECT FILE\n"},
+        {"compile", "Usage: initdat compile [options] PROJECT\n"},
+        {"decompile", "Usage: initdat decompile [options] PROJECT BLOCK\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const CliResult result = runCli(words(c.command) << QStringLiteral("--help"));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+        EXPECT_TRUE(result.out.startsWith(c.usage)) << result.out.constData();
+        EXPECT_TRUE(result.out.contains("--help")) << result.out.constData();
+    }
+    for (const char *group : {"page", "symbol"}) {
+        const CliResult result = runCli({QString::fromLatin1(group), QStringLiteral("--help")});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.out.startsWith(QByteArray("Usage: initdat ") + group)) << result.out.constData();
+    }
+}
+
+}  // namespace

@@ -38,7 +38,8 @@ bool checkNewPageName(const QString &name, QString *reason)
     return true;
 }
 
-// The page text from FILE or standard input, bytes exactly as given.
+// The page text from FILE or standard input, bytes exactly as given (line
+// ends included) apart from a leading byte order mark.
 bool readPageText(const QString &file, QString *text)
 {
     QByteArray bytes;
@@ -54,6 +55,11 @@ bool readPageText(const QString &file, QString *text)
         fail(QStringLiteral("%1: page text is not valid UTF-8").arg(source));
         return false;
     }
+    // A leading byte order mark marks the encoding and is no part of the
+    // text: the library drops it when it reads a page, so storing it would
+    // keep bytes that neither a compile nor 'page get' ever shows.
+    if (text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
     return true;
 }
 
@@ -92,7 +98,8 @@ int runPageAdd(const QStringList &arguments)
     CommandLine line(QStringLiteral("page add"),
                      QStringLiteral("Add a new data page at the end of the project. Its text "
                                     "(UTF-8) is read from FILE, or from standard input when FILE "
-                                    "is missing or '-', and stored byte for byte."));
+                                    "is missing or '-', and stored byte for byte (line ends "
+                                    "included; a leading byte order mark is dropped)."));
     addProjectArgument(line);
     line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the new page."));
     line.addArgument(QStringLiteral("FILE"), QStringLiteral("File holding the page text."), true);

@@ -96,7 +96,8 @@ TEST(ServicesStore, PagesRoundTripInProjectOrder)
     ASSERT_TRUE(project.isValid()) << prjLastError().toStdString();
     const QString path = project.path();
     const QStringList names = {QStringLiteral("Zeta"), QStringLiteral("alpha"),
-                               QStringLiteral("Page with blanks"), QStringLiteral("Ümlaut's \"q\"")};
+                               QStringLiteral("Page with blanks"),
+                               QStringLiteral("Ümlaut's \"q\"")};
     for (const QString &name : names)
         ASSERT_TRUE(insertPrjObjectChild(path, PrjInitDataPages, name)) << name.toStdString();
     EXPECT_EQ(getPrjObjectChildren(path, PrjInitDataPages), names);
@@ -330,7 +331,8 @@ TEST(ServicesStore, ProjectDeletedAndCreatedAnewIsReopened)
     EXPECT_EQ(type, QStringLiteral("EXTENDED"));
     // A relative spelling of the same path names the same project.
     const QString relative = QDir::current().relativeFilePath(path);
-    EXPECT_EQ(getPrjObjectChildren(relative, PrjInitDataPages), QStringList({QStringLiteral("NEW")}));
+    EXPECT_EQ(getPrjObjectChildren(relative, PrjInitDataPages),
+              QStringList({QStringLiteral("NEW")}));
 }
 
 TEST(ServicesStore, TransactionRolledBackLeavesProjectAsItWas)
@@ -448,7 +450,8 @@ TEST(ServicesStore, StampFollowsPageChangesOnly)
         std::function<void()> run;
         bool changesPages;
     } steps[] = {
-        {"insert", [&] { insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); }, true},
+        {"insert", [&] { insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); },
+         true},
         {"content", [&] { savePrjObjectChildContent(path, PrjInitDataPages, "A", "1"); }, true},
         {"reads",
          [&] {
@@ -468,7 +471,8 @@ TEST(ServicesStore, StampFollowsPageChangesOnly)
         {"symbol", [&] { setPrjGlobalSymbol(path, QStringLiteral("S"), QStringLiteral("1")); },
          false},
         {"refused insert", [&] { insertPrjObjectChild(path, PrjInitDataPages, "A"); }, false},
-        {"delete", [&] { deletePrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); }, true},
+        {"delete", [&] { deletePrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); },
+         true},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);

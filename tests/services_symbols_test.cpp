@@ -1,0 +1,194 @@
+// Global symbols (stored table and the shared in-memory operator), PLC types
+// and the message list.
+#include "testproject.h"
+
+#include <errorshowlistwidget.h>
+#include <plctypes.h>
+#include <prjproject.h>
+#include <prjsymboloperator.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServicesSymbols, StoredTableAddsReplacesAndRemoves)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    EXPECT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("Speed"), QStringLiteral("VW4"),
+                                   QStringLiteral("motor speed")));
+    EXPECT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("Name"), QStringLiteral("'AB'")));
+    EXPECT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("Speed"), QStringLiteral("VW6")));
+
+    EXPECT_FALSE(setPrjGlobalSymbol(path, QString(), QStringLiteral("VW0")));
+    EXPECT_FALSE(prjLastError().isEmpty());
+    EXPECT_FALSE(setPrjGlobalSymbol(path, QStringLiteral("X"), QString()));
+    EXPECT_FALSE(removePrjGlobalSymbol(path, QStringLiteral("missing")));
+    EXPECT_EQ(prjLastError(), QStringLiteral("there is no symbol named \"missing\""));
+
+    bool ok = false;
+    QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(path, &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(symbols.size(), 2);
+    EXPECT_EQ(symbols[0].name, QStringLiteral("Name"));
+    EXPECT_EQ(symbols[0].text, QStringLiteral("'AB'"));
+    EXPECT_EQ(symbols[1].name, QStringLiteral("Speed"));
+    EXPECT_EQ(symbols[1].text, QStringLiteral("VW6"));
+    EXPECT_TRUE(symbols[1].comment.isEmpty());
+
+    EXPECT_TRUE(removePrjGlobalSymbol(path, QStringLiteral("Name")));
+    symbols = getPrjGlobalSymbols(path, &ok);
+    ASSERT_EQ(symbols.size(), 1);
+    EXPECT_EQ(symbols[0].name, QStringLiteral("Speed"));
+}
+
+TEST(ServicesSymbols, OperatorLooksUpExactNames)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("Speed"), QStringLiteral("VW4")));
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("Text"), QStringLiteral("'AB'")));
+
+    PrjSymbolOperator *op = PrjSymbolOperator::getInstance(QStringLiteral("test"), project.path());
+    ASSERT_NE(op, nullptr);
+    const struct {
+        const char *token;
+        int answer;
+        const char *text;
+    } cases[] = {
+        {"Speed", 9, "VW4"}, {"Text", 9, "'AB'"}, {"speed", 0, ""},
+        {"Speed ", 0, ""},   {"VW4", 0, ""},      {"", 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.token);
+        QString token = QString::fromUtf8(c.token);
+        int n = 0;
+        Symbol symbol;
+        EXPECT_EQ(op->specStrIsSymNameOrAddr(token, n, symbol), c.answer);
+        EXPECT_EQ(symbol.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(token, QString::fromUtf8(c.token));
+    }
+    PrjSymbolOperator::releaseInstance(QStringLiteral("test"), op);
+}
+
+TEST(ServicesSymbols, OperatorIsSharedUntilTheLastRelease)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("A"), QStringLiteral("VB0")));
+    const QString owner = QStringLiteral("InitDatBlkCompiler");
+
+    PrjSymbolOperator *first = PrjSymbolOperator::getInstance(owner, project.path());
+    PrjSymbolOperator *second = PrjSymbolOperator::getInstance(owner, project.path());
+    EXPECT_EQ(first, second);
+    // Loaded once: a symbol added while the table is held is not seen...
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("B"), QStringLiteral("VB1")));
+    QString name = QStringLiteral("B");
+    int n = 0;
+    Symbol symbol;
+    EXPECT_EQ(first->specStrIsSymNameOrAddr(name, n, symbol), 0);
+    PrjSymbolOperator::releaseInstance(owner, first);
+    EXPECT_EQ(second->specStrIsSymNameOrAddr(name, n, symbol), 0);
+    PrjSymbolOperator::releaseInstance(owner, second);
+
+    // ...but after the last release the next instance reads the project again.
+    PrjSymbolOperator *fresh = PrjSymbolOperator::getInstance(owner, project.path());
+    EXPECT_EQ(fresh->specStrIsSymNameOrAddr(name, n, symbol), 9);
+    EXPECT_EQ(symbol.text, QStringLiteral("VB1"));
+    PrjSymbolOperator::releaseInstance(owner, fresh);
+}
+
+TEST(ServicesSymbols, UnreadableProjectGivesAnEmptyTable)
+{
+    PrjSymbolOperator *op =
+        PrjSymbolOperator::getInstance(QStringLiteral("t"), QStringLiteral("/no/such/project.idp"));
+    ASSERT_NE(op, nullptr);
+    QString name = QStringLiteral("A");
+    int n = 0;
+    Symbol symbol;
+    EXPECT_EQ(op->specStrIsSymNameOrAddr(name, n, symbol), 0);
+    PrjSymbolOperator::releaseInstance(QStringLiteral("t"), op);
+}
+
+TEST(ServicesSymbols, InMemoryTableForHostsWithoutProject)
+{
+    PrjSymbolOperator op({{QStringLiteral("X"), QStringLiteral("VD8")}});
+    op.setSymbol(QStringLiteral("Y"), QStringLiteral("100"));
+    int n = 0;
+    for (const auto &pair : {std::make_pair("X", "VD8"), std::make_pair("Y", "100")}) {
+        QString name = QString::fromLatin1(pair.first);
+        Symbol symbol;
+        EXPECT_EQ(op.specStrIsSymNameOrAddr(name, n, symbol), 9);
+        EXPECT_EQ(symbol.text, QString::fromLatin1(pair.second));
+    }
+    // Releasing a table that was not handed out leaves it alone.
+    PrjSymbolOperator::releaseInstance(QStringLiteral("t"), &op);
+    QString name = QStringLiteral("X");
+    Symbol symbol;
+    EXPECT_EQ(op.specStrIsSymNameOrAddr(name, n, symbol), 9);
+}
+
+TEST(ServicesPlcTypes, VMemorySizes)
+{
+    const struct {
+        const char *type;
+        const char *version;
+        const char *area;
+        unsigned int bytes;
+    } cases[] = {
+        {"BASIC", "", "V", 2048},
+        {"basic", "7", "V", 2048},
+        {"STANDARD", "1", "V", 10240},
+        {"EXTENDED", "1", "V", 20480},
+        {"LARGE", "1", "V", 65536},
+        {"GENERIC", "100", "V", 100},
+        {"generic", "65536", "V", 65536},
+        {"GENERIC", "4294967295", "V", 4294967295u},
+        {"GENERIC", "4294967296", "V", 0},
+        {"GENERIC", "0", "V", 0},
+        {"GENERIC", "", "V", 0},
+        {"GENERIC", "1e3", "V", 0},
+        {"GENERIC", "-5", "V", 0},
+        {"GENERIC", "+5", "V", 0},
+        {"GENERIC", "16#10", "V", 0},
+        {"GENERIC", "100", "M", 0},
+        {"BASIC", "1", "I", 0},
+        {"UNKNOWN", "100", "V", 0},
+        {"", "", "V", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "/" + c.version + "/" + c.area);
+        EXPECT_EQ(getPlcAddrRange(QString::fromLatin1(c.type), QString::fromLatin1(c.version),
+                                  QString::fromLatin1(c.area)),
+                  c.bytes);
+    }
+    for (const QString &type : knownPlcTypes()) {
+        if (type == QLatin1String("GENERIC"))
+            continue;
+        EXPECT_GT(getPlcAddrRange(type, QString(), QStringLiteral("V")), 0u) << type.toStdString();
+    }
+    EXPECT_TRUE(knownPlcTypes().contains(QStringLiteral("GENERIC")));
+}
+
+TEST(ServicesErrorList, KeepsEntriesInOrder)
+{
+    ErrorShowListWidget list;
+    list.append(QStringLiteral("first"));
+    list.appendErrStrInitDat(QStringLiteral("ERROR 2770"), QStringLiteral("/p.idp"),
+                             QStringLiteral("DATA1"), 7);
+    list.append(QStringLiteral("Block Size = 0 (bytes), 1 errors."));
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.messages(), QStringList({QStringLiteral("first"), QStringLiteral("ERROR 2770"),
+                                            QStringLiteral("Block Size = 0 (bytes), 1 errors.")}));
+    EXPECT_FALSE(list.entries()[0].isPageLine);
+    const ErrorShowListWidget::Entry &entry = list.entries()[1];
+    EXPECT_TRUE(entry.isPageLine);
+    EXPECT_EQ(entry.projectPath, QStringLiteral("/p.idp"));
+    EXPECT_EQ(entry.pageName, QStringLiteral("DATA1"));
+    EXPECT_EQ(entry.line, 7);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+}
+
+} // namespace

@@ -77,6 +77,7 @@ int runSymbolImport(const QStringList &arguments)
 
     const QString projectPath = line.argument(0);
     const QString file = line.argument(1);
+    const QString source = file == QLatin1String("-") ? QStringLiteral("standard input") : file;
     if (!requireProject(projectPath))
         return ExitFailed;
     QByteArray bytes;
@@ -85,7 +86,7 @@ int runSymbolImport(const QStringList &arguments)
         return fail(error);
     QString text;
     if (!decodeUtf8(bytes, &text))
-        return fail(QStringLiteral("%1: not valid UTF-8").arg(file));
+        return fail(QStringLiteral("%1: not valid UTF-8").arg(source));
     // Spreadsheet programs often start a UTF-8 file with a byte order mark.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -93,11 +94,11 @@ int runSymbolImport(const QStringList &arguments)
     QList<CsvRecord> records;
     int errorLine = 0;
     if (!parseCsv(text, &records, &errorLine, &error))
-        return fail(QStringLiteral("%1:%2: %3").arg(file).arg(errorLine).arg(error));
+        return fail(QStringLiteral("%1:%2: %3").arg(source).arg(errorLine).arg(error));
     if (records.isEmpty())
-        return fail(QStringLiteral("%1: no header line").arg(file));
+        return fail(QStringLiteral("%1: no header line").arg(source));
     QList<ImportedSymbol> symbols;
-    if (!collectSymbols(file, records, &symbols))
+    if (!collectSymbols(source, records, &symbols))
         return ExitFailed;
 
     PrjStoreTransaction transaction(projectPath);
@@ -107,7 +108,7 @@ int runSymbolImport(const QStringList &arguments)
         if (!setPrjGlobalSymbol(projectPath, symbol.entry.name, symbol.entry.text,
                                 symbol.entry.comment)) {
             return fail(QStringLiteral("%1:%2: symbol '%3' refused: %4")
-                            .arg(file)
+                            .arg(source)
                             .arg(symbol.line)
                             .arg(symbol.entry.name, storeReason(QStringLiteral("refused by the project"))));
         }

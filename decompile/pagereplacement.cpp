@@ -1,0 +1,31 @@
+#include "decompile/pagereplacement.h"
+
+#include "compiler/datapagerecord.h"
+
+#include <prjproject.h>
+#include <prjtransaction.h>
+
+bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages)
+{
+    // Leaving any early return without commit() rolls every change back, so
+    // the user never loses pages to a half-done replacement.
+    PrjStoreTransaction transaction(projectPath);
+    if (!transaction.isActive())
+        return false;
+    const QStringList existing = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    for (const QString &name : existing) {
+        if (!deletePrjObjectChild(projectPath, PrjInitDataPages, name))
+            return false;
+    }
+    for (RebuiltPage &page : pages) {
+        if (!insertPrjObjectChild(projectPath, PrjInitDataPages, page.name))
+            return false;
+        // saveToPrj reports nothing itself; a failure fails the commit.
+        page.property.saveToPrj(projectPath, PrjInitDataPages, page.name);
+        if (!savePrjObjectChildContent(projectPath, PrjInitDataPages, page.name,
+                                       datapagerecord::encodeBytes(page.text))) {
+            return false;
+        }
+    }
+    return transaction.commit();
+}

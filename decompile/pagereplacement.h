@@ -1,0 +1,20 @@
+// Replacing all data pages of a project by rebuilt ones, all or nothing.
+#pragma once
+
+#include <prjobjectproperty.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+struct RebuiltPage {
+    QString name;
+    PrjObjectProperty property; // password flag and password to restore
+    QByteArray text;            // page text in the local 8-bit encoding
+};
+
+// Deletes every data page of the project and creates `pages` in their order,
+// each with its properties and its data page record, inside one store
+// transaction: on true the project holds exactly these pages, on false it is
+// exactly as it was (a refused name, a name twice, any failed store write).
+[[nodiscard]] bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages);

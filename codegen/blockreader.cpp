@@ -464,6 +464,9 @@ std::bitset<256> knownPages(const BlockContents &contents)
 
 QString firstFault(const QByteArray &block)
 {
+    // The empty block is sound: it stands for a project without data pages.
+    if (block.isEmpty())
+        return QString();
     BlockContents contents;
     if (!readBlock(block, &contents))
         return contents.fault;

@@ -125,8 +125,9 @@ private:
 // The low 8 bits of the page indexes of the page table, for setKnownPages.
 std::bitset<256> knownPages(const BlockContents &contents);
 
-// Empty when the block reads soundly through the whole descriptor walk, else
-// one line naming the first fault and its offset.
+// Empty when the block reads soundly through the whole descriptor walk (or
+// is the empty block, which stands for no data pages), else one line naming
+// the first fault and its offset.
 INITDATBLK_EXPORT QString firstFault(const QByteArray &block);
 
 }  // namespace blockreader

@@ -38,12 +38,14 @@ void sortAndFillGaps(QList<ValueRecord> &records)
     // Start addresses are distinct except where a value of no bytes shares
     // its start with the next value of its line; putting the empty one first
     // keeps every gap non-negative.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const ValueRecord &a, const ValueRecord &b) {
-                         if (a.startAddress != b.startAddress)
-                             return a.startAddress < b.startAddress;
-                         return a.length == 0 && b.length != 0;
-                     });
+    const auto before = [](const ValueRecord &a, const ValueRecord &b) {
+        if (a.startAddress != b.startAddress)
+            return a.startAddress < b.startAddress;
+        return a.length == 0 && b.length != 0;
+    };
+    // Pages usually list their values in address order already.
+    if (!std::is_sorted(records.begin(), records.end(), before))
+        std::stable_sort(records.begin(), records.end(), before);
     qint64 previousEnd = 0;
     for (ValueRecord &record : records) {
         record.gap = qint32(record.startAddress - previousEnd);

@@ -26,17 +26,16 @@
 namespace {
 
 constexpr int addressSpace = blockformat::maxVImageSize;  // table entries: VB0 .. VB65535
-constexpr int noPage = -1;
 
-// Per-byte state of one compile, indexed by V address. Lives on the heap
-// (about 640 KiB) and is cleared once, when created.
+// Per-byte state of one compile, indexed by V address: one heap block of
+// about 640 KiB, cleared once when it is created.
 struct WorkTables {
-    std::vector<quint8> usedMap = std::vector<quint8>(addressSpace, 0);
-    std::vector<int> firstLine = std::vector<int>(addressSpace, 0);
-    std::vector<int> firstPage = std::vector<int>(addressSpace, noPage);
+    quint8 usedMap[addressSpace];  // 1 once a value has assigned the byte
+    int firstLine[addressSpace];   // 1-based line that assigned it, 0 while unassigned
+    int firstPage[addressSpace];   // page index that assigned it
     // The V image under construction. Bytes no value assigns stay 0, which is
     // what filling the gaps with zeros after every value would give.
-    std::vector<char> image = std::vector<char>(addressSpace, 0);
+    char image[addressSpace];
 };
 
 // The running address of a line: the number behind the two-letter prefix of
@@ -62,7 +61,7 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     QVector<QVector<QStringList>> lineTokenTable(maxPageCount);
     valueCount = 0;
     this->projectPath = projectPath;
-    const auto tables = std::make_unique<WorkTables>();
+    const auto tables = std::make_unique<WorkTables>();  // value-initialised: all zero
     QString errorText;
     int highestAddress = 0;
     int imageLength = 0;
@@ -246,15 +245,13 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
         return errorEnd();
 
     // --- Assembly -------------------------------------------------------------
-    vImage = QByteArray(t.image.data(), imageLength);
+    vImage = QByteArray(t.image, imageLength);
     blockwriter::sortAndFillGaps(valueRecords);
     pageValueTable = blockwriter::buildPageSection(pageEntries, pageCount, valueCount, valueRecords);
     block = blockwriter::assembleBlock(getInitDataBlkDateTimeStamp(projectPath), vImage,
                                        pageValueTable);
 
-    QByteArray marks(imageLength, '\0');
-    for (int a = 0; a < imageLength; ++a)
-        marks[a] = char(t.usedMap[a]);
+    const QByteArray marks(reinterpret_cast<const char *>(t.usedMap), imageLength);
     // A used-address file that cannot be written is not reported; the block
     // stands on its own.
     usedaddressfile::write(projectPath, marks);

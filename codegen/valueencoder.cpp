@@ -28,6 +28,12 @@ QByteArray floatBytes(float value)
     return intToByteArray(static_cast<unsigned int>(bits));
 }
 
+// The text between the quotes of a string literal.
+QString innerText(const QString &value)
+{
+    return value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
+}
+
 // Word and double-word character strings fill exactly the width of the
 // address; the checker guarantees it, and the block's tag fixes the width,
 // so the image never gets more or fewer bytes than the tag says.
@@ -38,7 +44,7 @@ QByteArray fixedWidth(QByteArray bytes, int width)
     return bytes;
 }
 
-QByteArray encodeByte(const QString &value, const QString &inner, char &typeTag,
+QByteArray encodeByte(const QString &value, char &typeTag,
                       unsigned char &stringLength)
 {
     using namespace blockformat;
@@ -51,13 +57,13 @@ QByteArray encodeByte(const QString &value, const QString &inner, char &typeTag,
         return lowByte(value.midRef(3).toUShort(nullptr, 16));
     }
     if (value.startsWith(QLatin1Char('"'))) {
-        const QByteArray bytes = converStr(inner);
+        const QByteArray bytes = converStr(innerText(value));
         typeTag = char(TagByteString);
         stringLength = uchar(bytes.size());
         return lowByte(unsigned(bytes.size())) + bytes;
     }
     if (value.startsWith(QLatin1Char('\''))) {
-        const QByteArray bytes = converStr(inner);
+        const QByteArray bytes = converStr(innerText(value));
         typeTag = char(TagByteChars);
         stringLength = uchar(bytes.size());
         return bytes;
@@ -70,7 +76,7 @@ QByteArray encodeByte(const QString &value, const QString &inner, char &typeTag,
     return lowByte(value.toUShort(nullptr, 10));
 }
 
-QByteArray encodeWord(const QString &value, const QString &inner, char &typeTag,
+QByteArray encodeWord(const QString &value, char &typeTag,
                       unsigned char &stringLength)
 {
     using namespace blockformat;
@@ -85,7 +91,7 @@ QByteArray encodeWord(const QString &value, const QString &inner, char &typeTag,
     if (value.startsWith(QLatin1Char('\''))) {
         typeTag = char(TagWordChars);
         stringLength = 2;
-        return fixedWidth(converStr(inner), 2);
+        return fixedWidth(converStr(innerText(value)), 2);
     }
     if (value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'))) {
         typeTag = char(TagWordSigned);
@@ -95,7 +101,7 @@ QByteArray encodeWord(const QString &value, const QString &inner, char &typeTag,
     return shortToByteArray(value.toUShort(nullptr, 10));
 }
 
-QByteArray encodeDoubleWord(const QString &value, const QString &inner, char &typeTag,
+QByteArray encodeDoubleWord(const QString &value, char &typeTag,
                             unsigned char &stringLength)
 {
     using namespace blockformat;
@@ -110,7 +116,7 @@ QByteArray encodeDoubleWord(const QString &value, const QString &inner, char &ty
     if (value.startsWith(QLatin1Char('\''))) {
         typeTag = char(TagDWordChars);
         stringLength = 4;
-        return fixedWidth(converStr(inner), 4);
+        return fixedWidth(converStr(innerText(value)), 4);
     }
     if (value.compare(QLatin1String("+INF"), Qt::CaseInsensitive) == 0
         || value.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0) {
@@ -141,13 +147,12 @@ QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &ty
 {
     stringLength = 0;
     value = simplify(value);
-    const QString inner = value.size() >= 2 ? value.mid(1, value.size() - 2) : QString();
     switch (widthCode) {
     case InitDatByte:
-        return encodeByte(value, inner, typeTag, stringLength);
+        return encodeByte(value, typeTag, stringLength);
     case InitDatWord:
-        return encodeWord(value, inner, typeTag, stringLength);
+        return encodeWord(value, typeTag, stringLength);
     default:
-        return encodeDoubleWord(value, inner, typeTag, stringLength);
+        return encodeDoubleWord(value, typeTag, stringLength);
     }
 }

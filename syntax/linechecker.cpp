@@ -29,8 +29,7 @@ void cutAtColon(QString &token)
 int InitDatBlkCompiler::checkLine(const QString &line, QStringList &tokens)
 {
     const int commentAt = findCommentPosition(line);
-    const QString text =
-        simplify(replaceTabWithSpace(commentAt < 0 ? line : line.left(commentAt)));
+    const QString text = simplify(replaceTabWithSpace(commentAt < 0 ? line : line.left(commentAt)));
     if (text.isEmpty())
         return InitDatOk;
     tokens = splitStr(text);

@@ -50,8 +50,7 @@ bool convertsSigned(const QStringRef &text, qlonglong min, qlonglong max)
 
 bool isInfinity(const QString &t)
 {
-    return t == QLatin1String("INF") || t == QLatin1String("+INF") ||
-           t == QLatin1String("-INF");
+    return t == QLatin1String("INF") || t == QLatin1String("+INF") || t == QLatin1String("-INF");
 }
 
 bool startsWithSign(const QString &t)

@@ -33,7 +33,7 @@ TEST(AddressSyntax, IsValidAddr)
         {"VW99", 100, -4, 1},
         {"VD96", 100, 0, 2},
         {"VD97", 100, -4, 2},
-        {"VB000042", 100, 0, 0},  // leading zeros are free
+        {"VB000042", 100, 0, 0}, // leading zeros are free
         {"VB00000", 100, 0, 0},
         {"VB000000", 100, -4, 0}, // zeros only: at most five
         {"VX10", 100, -3, 0},
@@ -42,13 +42,13 @@ TEST(AddressSyntax, IsValidAddr)
         {"V", 100, -3, 0},
         {"", 100, -3, 0},
         {" VB1", 100, -3, 0},
-        {"VB", 100, -1, 0},       // number part missing or not plain digits
+        {"VB", 100, -1, 0}, // number part missing or not plain digits
         {"VBX", 100, -1, 0},
         {"VB1A", 100, -1, 0},
         {"VB 1", 100, -1, 0},
         {"VB-1", 100, -1, 0},
         {"VB+1", 100, -1, 0},
-        {"VB\xd9\xa3", 100, -1, 0},     // an Arabic-Indic digit is no decimal digit here
+        {"VB\xd9\xa3", 100, -1, 0},           // an Arabic-Indic digit is no decimal digit here
         {"VB00000001234567", 1 << 30, -4, 0}, // 7 digits after the zeros
         {"VB1234567", 1 << 30, -4, 0},
         {"VB123456", 1 << 30, 0, 0},
@@ -58,7 +58,7 @@ TEST(AddressSyntax, IsValidAddr)
         {"VD65533", 65536, -4, 2},
         {"VB1", 2, 0, 0},
         {"VW0", 2, 0, 1},
-        {"VD0", 2, -4, 2},        // V area smaller than a double word
+        {"VD0", 2, -4, 2}, // V area smaller than a double word
         {"VB0", 0, -4, 0},
         {"VB0", -5, -4, 0},
     };
@@ -83,7 +83,8 @@ TEST(AddressSyntax, GetAddrFlag)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.token);
-        EXPECT_EQ(InitDatBlkCompilerTestAccess::addrFlag(QString::fromLatin1(c.token)), c.widthCode);
+        EXPECT_EQ(InitDatBlkCompilerTestAccess::addrFlag(QString::fromLatin1(c.token)),
+                  c.widthCode);
     }
 }
 

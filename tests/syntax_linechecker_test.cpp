@@ -46,7 +46,7 @@ protected:
         {QStringLiteral("Name"), QStringLiteral("'ab'")},
         {QStringLiteral("Greeting"), QStringLiteral("\"h$0ai\"")},
         {QStringLiteral("Far"), QStringLiteral("VB100")},
-        {QStringLiteral("VB3"), QStringLiteral("VD8")},   // a symbol shadows an address
+        {QStringLiteral("VB3"), QStringLiteral("VD8")}, // a symbol shadows an address
         {QString::fromUtf8("\xe9\x80\x9f\xe5\xba\xa6"), QStringLiteral("VB9")}, // CJK name
     }};
 
@@ -96,7 +96,7 @@ TEST_F(LineChecker, Lines)
         {"VBX 1", -1, {"VBX", "1"}},
         {"VB100 1", -4, {"VB100", "1"}},
         {"Far 1", -4, {"Far", "1"}},
-        {"Limit 1", -3, {"Limit", "1"}},   // a symbol for a value is no address
+        {"Limit 1", -3, {"Limit", "1"}}, // a symbol for a value is no address
         {"VB-1 1", -1, {"VB-1", "1"}},
         // A middle token fails; those before it are stored already.
         {"VW0:a 1 Home 2", -1, {"VW0", "1", "Home", "2"}},
@@ -110,7 +110,8 @@ TEST_F(LineChecker, Lines)
         // The last token fails.
         {"VW0 1 'A'", -5, {"VW0", "1", "'A'"}},
         {"VD0 1 'ABC'", -5, {"VD0", "1", "'ABC'"}},
-        {"VB0 1 \"" + QString(256, QLatin1Char('a')) + "\"", -6,
+        {"VB0 1 \"" + QString(256, QLatin1Char('a')) + "\"",
+         -6,
          {"VB0", "1", "\"" + QString(256, QLatin1Char('a')) + "\""}},
         {"VB0 1 \"a", -1, {"VB0", "1", "\"a"}},
         {"VB0 1 16#", -1, {"VB0", "1", "16#"}},
@@ -170,8 +171,8 @@ TEST(TokenPatterns, AgreeWithRegExp)
         for (int k = 0; k < 3; ++k) {
             if (matchers[k] != patterns[k]) {
                 ++mismatches;
-                ADD_FAILURE() << "pattern " << k << " on [" << token.toStdString() << "]: "
-                              << matchers[k] << " vs " << patterns[k];
+                ADD_FAILURE() << "pattern " << k << " on [" << token.toStdString()
+                              << "]: " << matchers[k] << " vs " << patterns[k];
             }
         }
     }

@@ -74,11 +74,8 @@ TEST(LineTokenizer, TabsBecomeOneSpaceEach)
         const char *text;
         const char *expected;
     } cases[] = {
-        {"VB0\t1\t\t2", "VB0 1  2"},
-        {"\t", " "},
-        {"", ""},
-        {"no tabs", "no tabs"},
-        {"'\t'", "' '"}, // quoted text is no exception
+        {"VB0\t1\t\t2", "VB0 1  2"}, {"\t", " "},     {"", ""},
+        {"no tabs", "no tabs"},      {"'\t'", "' '"}, // quoted text is no exception
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -101,17 +98,17 @@ TEST(LineTokenizer, CommentPosition)
         {"VB0 'a//b'", -1},
         {"VB0 \"a//b\" // c", 11},
         {"'//'//", 4},
-        {"VB0 \"a$\"//b\"", -1},     // escaped quote: the text runs on to the last quote
-        {"VB0 \"a$$\" // c", 10},    // $$ is an escaped dollar; the quote closes
-        {"VB0 \"a$$$\"//b\"", -1},   // three dollars: escaped again
-        {"VB0 \"a$$$$\"//b\"", 11},  // four: closes before the slashes
-        {"VB0 \"abc // x", 9},       // unclosed quote protects nothing
+        {"VB0 \"a$\"//b\"", -1},    // escaped quote: the text runs on to the last quote
+        {"VB0 \"a$$\" // c", 10},   // $$ is an escaped dollar; the quote closes
+        {"VB0 \"a$$$\"//b\"", -1},  // three dollars: escaped again
+        {"VB0 \"a$$$$\"//b\"", 11}, // four: closes before the slashes
+        {"VB0 \"abc // x", 9},      // unclosed quote protects nothing
         {"VB0 'abc // x", 9},
-        {"\"abc 'x // y'", -1},      // unclosed " is ordinary; the '...' after it is closed
+        {"\"abc 'x // y'", -1}, // unclosed " is ordinary; the '...' after it is closed
         {"'abc \"x // y\"", -1},
-        {"\"a$\" // b", 5},          // closing quote escaped and no other: unclosed
-        {"$\"//\"", -1},             // a $ before the opening quote plays no part
-        {"\"'\"//'", 3},             // a ' inside "..." does not open text
+        {"\"a$\" // b", 5}, // closing quote escaped and no other: unclosed
+        {"$\"//\"", -1},    // a $ before the opening quote plays no part
+        {"\"'\"//'", 3},    // a ' inside "..." does not open text
         {"'a'\"b\"//", 6},
         {"///", 0},
         {"'a'//'b'//", 3},
@@ -141,10 +138,10 @@ TEST(LineTokenizer, Split)
         {"VB0 'a b", {"VB0", "'a", "b"}},
         {"VB0 \"it's\" 'say \"hi\"'", {"VB0", "\"it's\"", "'say \"hi\"'"}},
         {"VB0\t1", {"VB0\t1"}},
-        {"a\"b c\"d e", {"a\"b c\"d", "e"}},   // quoted text inside a token
-        {"'a''b c'", {"'a''b c'"}},            // two texts back to back
-        {"\"a$$\" b\"", {"\"a$$\"", "b\""}},     // $$ does not escape the quote
-        {"\"a$\" b", {"\"a$\"", "b"}},          // escaped and never closed
+        {"a\"b c\"d e", {"a\"b c\"d", "e"}}, // quoted text inside a token
+        {"'a''b c'", {"'a''b c'"}},          // two texts back to back
+        {"\"a$$\" b\"", {"\"a$$\"", "b\""}}, // $$ does not escape the quote
+        {"\"a$\" b", {"\"a$\"", "b"}},       // escaped and never closed
         {"'x\",y' \"z", {"'x\",y'", "\"z"}},
     };
     for (const auto &c : cases) {
@@ -176,8 +173,8 @@ protected:
         if (fast != slow || fastTokens != slowTokens) {
             ++mismatches;
             ADD_FAILURE() << "line [" << line.toStdString() << "] comment " << fast << " vs "
-                          << slow << ", tokens [" << fastTokens.join('|').toStdString()
-                          << "] vs [" << slowTokens.join('|').toStdString() << "]";
+                          << slow << ", tokens [" << fastTokens.join('|').toStdString() << "] vs ["
+                          << slowTokens.join('|').toStdString() << "]";
         }
     }
 };

@@ -28,16 +28,16 @@ TEST(ValueSyntax, IsValidDigital)
         {Byte, "2#11111111", true},
         {Byte, "256", false},
         {Byte, "+128", false},
-        {Byte, "+200", false},  // a sign makes the number signed
+        {Byte, "+200", false}, // a sign makes the number signed
         {Byte, "-129", false},
         {Byte, "16#100", false},
         {Byte, "2#100000000", false},
-        {Byte, "1.0", false},   // reals and INF are double words only
+        {Byte, "1.0", false}, // reals and INF are double words only
         {Byte, "1E2", false},
         {Byte, "INF", false},
         {Byte, "-INF", false},
         {Byte, "\xd9\xa3", false}, // a digit to the pattern, but Qt does not convert it
-        {Byte, " 12 ", true},   // white space around is dropped
+        {Byte, " 12 ", true},      // white space around is dropped
         {Word, "65535", true},
         {Word, "+32767", true},
         {Word, "-32768", true},
@@ -55,7 +55,7 @@ TEST(ValueSyntax, IsValidDigital)
         {DoubleWord, "1.5", true},
         {DoubleWord, "1e5", true},
         {DoubleWord, "-2.0E-4", true},
-        {DoubleWord, "1E40", true},     // single precision range is not checked
+        {DoubleWord, "1E40", true}, // single precision range is not checked
         {DoubleWord, "INF", true},
         {DoubleWord, "-INF", true},
         {DoubleWord, "+INF", true},
@@ -67,8 +67,8 @@ TEST(ValueSyntax, IsValidDigital)
         {DoubleWord, "16#100000000", false},
         {DoubleWord, "2#111111111111111111111111111111111", false},
         {DoubleWord, "18446744073709551616", false}, // beyond 64 bits too
-        {DoubleWord, "1E999", false},   // does not convert to a double
-        {7, "4294967295", true},        // any other width code is a double word
+        {DoubleWord, "1E999", false},                // does not convert to a double
+        {7, "4294967295", true},                     // any other width code is a double word
         {7, "1.5", true},
     };
     for (const auto &c : cases) {
@@ -123,16 +123,16 @@ TEST(ValueSyntax, IsValidString)
         {Byte, "\"$20$7E$7F\"", 0, QStringLiteral("\" ~\x7f\""), 3},
         {Byte, "\"$41$42\"", 0, "\"AB\"", 2},
         {Byte, "\"$24$41\"", 0, "\"$$A\"", 2},
-        {Byte, "\"$80\"", 0, "\"$80\"", 1},       // stays an escape: one byte
+        {Byte, "\"$80\"", 0, "\"$80\"", 1}, // stays an escape: one byte
         {Byte, "\"$81$FF$aB\"", 0, "\"$81$ff$ab\"", 3},
         {Byte, "\"$2F$2f\"", 0, "\"//\"", 2},
-        {Byte, "\"$244\"", 0, "\"$$4\"", 2},     // the replacement is not read again
+        {Byte, "\"$244\"", 0, "\"$$4\"", 2},          // the replacement is not read again
         {Byte, "\"\xc3\xa4\"", 0, "\"\xc3\xa4\"", 2}, // U+00E4: two bytes in UTF-8
         {Byte, "\"it's\"", -1, "", -1},
         {Byte, "\"it$'s\"", 0, "\"it$'s\"", 4},
-        {Byte, "\"it$$'s\"", -1, "", -1},        // $$ does not escape the quote
+        {Byte, "\"it$$'s\"", -1, "", -1}, // $$ does not escape the quote
         {Byte, "\"it$$$'s\"", 0, "\"it$$$'s\"", 5},
-        {Byte, "'say \"hi\"'", -1, "", -1},       // the other kind must be escaped too
+        {Byte, "'say \"hi\"'", -1, "", -1}, // the other kind must be escaped too
         {Byte, "\"\"\"", -1, "", -1},
         {Byte, "\"a$\"", -1, "", -1},
         {Byte, "\"$7\"", -1, "", -1},
@@ -146,7 +146,7 @@ TEST(ValueSyntax, IsValidString)
         {Byte, "\"" + escapes255 + "\"", 0, "\"" + escapes255 + "\"", 255},
         {Byte, "\"" + escapes255 + "$$\"", -6, "", -1},
         {Byte, "'" + plain255 + "a'", 0, "'" + plain255 + "a'", 256}, // no length byte
-        {Byte, "\"$X" + plain255 + "a\"", -1, "", -1}, // escape error before length
+        {Byte, "\"$X" + plain255 + "a\"", -1, "", -1},                // escape error before length
         {Word, "'AB'", 0, "'AB'", 2},
         {Word, "'$$$''", 0, "'$$$''", 2},
         {Word, "'$41$0a'", 0, "'A$N'", 2},
@@ -159,7 +159,7 @@ TEST(ValueSyntax, IsValidString)
         {DoubleWord, "'ABC'", -5, "", -1},
         {DoubleWord, "'ABCDE'", -5, "", -1},
         {DoubleWord, "\"ABCD\"", -5, "", -1},
-        {DoubleWord, "'AB\"'", -1, "", -1},       // quote error before the width check
+        {DoubleWord, "'AB\"'", -1, "", -1}, // quote error before the width check
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.left(40).toStdString() + " width " + std::to_string(c.width));

@@ -63,15 +63,7 @@ void closeDb(Db &db)
 
 void dropConnection(const QString &key)
 {
-    auto &map = connections();
-    auto it = map.find(key);
-    if (it == map.end())
-        return;
-    // A connection inherited through fork() belongs to the parent: closing it
-    // here could disturb the parent's locks and journal, so it is abandoned.
-    if (it->second->pid == getpid())
-        closeDb(*it->second);
-    map.erase(it);
+    connections().erase(key);
 }
 
 QString notAProject(const QString &path, const char *why)
@@ -96,7 +88,6 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
     int rc = sqlite3_open_v2(nativePath.constData(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         setError(notAProject(path, "cannot be opened"));
-        sqlite3_close_v2(db->handle);
         return nullptr;
     }
     sqlite3_extended_result_codes(db->handle, 1);
@@ -121,7 +112,6 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
             setError(notAProject(path, "not a project file"));
         else
             setError(notAProject(path, "no project data in it"));
-        sqlite3_close_v2(db->handle);
         return nullptr;
     }
     return db;
@@ -186,6 +176,14 @@ const QString &injectedFault()
 }
 
 } // namespace
+
+Db::~Db()
+{
+    // A connection inherited through fork() belongs to the parent: closing it
+    // here could disturb the parent's locks and journal, so it is abandoned.
+    if (handle && pid == getpid())
+        closeDb(*this);
+}
 
 Statement::Statement(Db &db, const char *sql)
 {

@@ -22,6 +22,12 @@ namespace prjstore {
 extern const char *const kFormatMarker;
 
 struct Db {
+    Db() = default;
+    // Closes the connection unless it was inherited through fork().
+    ~Db();
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
     sqlite3 *handle = nullptr;
     dev_t device = 0;
     ino_t inode = 0;

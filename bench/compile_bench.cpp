@@ -26,7 +26,8 @@ void BM_CompileProject(benchmark::State &state)
         ErrorShowListWidget errors;
         int errorCount = 0;
         int reserved = 0;
-        if (!InitDatBlkCompiler::compilePrjInitDatBlock(path, block, &errors, errorCount, reserved)) {
+        if (!InitDatBlkCompiler::compilePrjInitDatBlock(path, block, &errors, errorCount,
+                                                        reserved)) {
             state.SkipWithError(qPrintable(errors.messages().join(QLatin1Char('\n'))));
             return;
         }
@@ -34,8 +35,8 @@ void BM_CompileProject(benchmark::State &state)
     }
     state.counters["pages"] = pageCount;
     state.counters["blockBytes"] = block.size();
-    state.SetBytesProcessed(state.iterations() * pageCount
-                            * projectgenerator::pageText(0).toUtf8().size());
+    state.SetBytesProcessed(state.iterations() * pageCount *
+                            projectgenerator::pageText(0).toUtf8().size());
 }
 
 BENCHMARK(BM_CompileProject)
@@ -46,6 +47,6 @@ BENCHMARK(BM_CompileProject)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

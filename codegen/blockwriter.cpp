@@ -27,11 +27,11 @@ void putBigEndian32(QByteArray &block, int offset, int value)
 int descriptorSize(const ValueRecord &record)
 {
     return blockformat::tagHasStringLength(uchar(record.typeTag))
-        ? blockformat::stringDescriptorSize
-        : blockformat::descriptorSize;
+               ? blockformat::stringDescriptorSize
+               : blockformat::descriptorSize;
 }
 
-}  // namespace
+} // namespace
 
 void sortAndFillGaps(QList<ValueRecord> &records)
 {
@@ -115,4 +115,4 @@ QByteArray assembleBlock(const QByteArray &stamp, const QByteArray &vImage,
     return block;
 }
 
-}  // namespace blockwriter
+} // namespace blockwriter

@@ -29,4 +29,4 @@ QByteArray buildPageSection(const PageEntry *pages, int pageCount, int valueCoun
 QByteArray assembleBlock(const QByteArray &stamp, const QByteArray &vImage,
                          const QByteArray &pageSection);
 
-}  // namespace blockwriter
+} // namespace blockwriter

@@ -25,14 +25,14 @@
 
 namespace {
 
-constexpr int addressSpace = blockformat::maxVImageSize;  // table entries: VB0 .. VB65535
+constexpr int addressSpace = blockformat::maxVImageSize; // table entries: VB0 .. VB65535
 
 // Per-byte state of one compile, indexed by V address: one heap block of
 // about 640 KiB, cleared once when it is created.
 struct WorkTables {
-    quint8 usedMap[addressSpace];  // 1 once a value has assigned the byte
-    int firstLine[addressSpace];   // 1-based line that assigned it, 0 while unassigned
-    int firstPage[addressSpace];   // page index that assigned it
+    quint8 usedMap[addressSpace]; // 1 once a value has assigned the byte
+    int firstLine[addressSpace];  // 1-based line that assigned it, 0 while unassigned
+    int firstPage[addressSpace];  // page index that assigned it
     // The V image under construction. Bytes no value assigns stay 0, which is
     // what filling the gaps with zeros after every value would give.
     char image[addressSpace];
@@ -50,18 +50,19 @@ int lineStartAddress(const QString &addressToken)
     return int(number);
 }
 
-}  // namespace
+} // namespace
 
 bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &block,
                                       ErrorShowListWidget *errorList, int &errorCount,
                                       int &reserved)
 {
     // --- Set-up -------------------------------------------------------------
-    symbolOperator = PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), projectPath);
+    symbolOperator =
+        PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), projectPath);
     QVector<QVector<QStringList>> lineTokenTable(maxPageCount);
     valueCount = 0;
     this->projectPath = projectPath;
-    const auto tables = std::make_unique<WorkTables>();  // value-initialised: all zero
+    const auto tables = std::make_unique<WorkTables>(); // value-initialised: all zero
     QString errorText;
     int highestAddress = 0;
     int imageLength = 0;
@@ -103,9 +104,9 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     }
 
     const auto reportLineError = [&](int code, int page, int line) {
-        errorText = QObject::tr("Init V Data Page ")
-            + QString::fromLocal8Bit(pageEntries[page].name)
-            + QObject::tr(":line %1,").arg(line) + getErrStr(code);
+        errorText = QObject::tr("Init V Data Page ") +
+                    QString::fromLocal8Bit(pageEntries[page].name) +
+                    QObject::tr(":line %1,").arg(line) + getErrStr(code);
         ++errorCount;
         if (errorList)
             errorList->appendErrStrInitDat(errorText, projectPath, pageNames.at(page), line);
@@ -128,9 +129,9 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
         pageProperty.getFromPrj(projectPath, PrjInitDataPages, pageName);
         pageRecord.clear();
         // A damaged record is as unreadable as a missing one.
-        if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, pageName, pageRecord)
-            || datapagerecord::decode(pageRecord, &recordHeaderArray, &recordTextArray)
-                == datapagerecord::DecodeResult::Truncated) {
+        if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, pageName, pageRecord) ||
+            datapagerecord::decode(pageRecord, &recordHeaderArray, &recordTextArray) ==
+                datapagerecord::DecodeResult::Truncated) {
             if (errorList) {
                 errorList->append(
                     QObject::tr("Project file does not exist or is destroyed and process aborts."));
@@ -149,14 +150,15 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
             int code = checkLine(currentLine, tokens);
             // A row of characters at a byte address longer than 255 bytes
             // cannot be described by the block's one-byte string length.
-            if (code == InitDatOk && tokens.size() > 1 && getAddrFlag(tokens.at(0)) == InitDatByte) {
+            if (code == InitDatOk && tokens.size() > 1 &&
+                getAddrFlag(tokens.at(0)) == InitDatByte) {
                 for (int k = 1; k < tokens.size() && code == InitDatOk; ++k) {
                     if (!tokens.at(k).startsWith(QLatin1Char('\'')))
                         continue;
                     char tag = 0;
                     unsigned char length = 0;
-                    if (converData(tokens.at(k), InitDatByte, tag, length).size()
-                        > blockformat::maxStringLength)
+                    if (converData(tokens.at(k), InitDatByte, tag, length).size() >
+                        blockformat::maxStringLength)
                         code = InitDatErrStringLength;
                 }
             }
@@ -195,8 +197,8 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
             for (int k = 0; k < n && !lineAbandoned; ++k) {
                 char typeTag = 0;
                 unsigned char stringLength = 0;
-                const QByteArray bytes = converData(lineTokens.at(k + 1), widthCode, typeTag,
-                                                    stringLength);
+                const QByteArray bytes =
+                    converData(lineTokens.at(k + 1), widthCode, typeTag, stringLength);
                 const int start = a;
                 // A value of no bytes is placed nowhere, but its descriptor
                 // still names its address: keep that inside the tables.
@@ -247,7 +249,8 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     // --- Assembly -------------------------------------------------------------
     vImage = QByteArray(t.image, imageLength);
     blockwriter::sortAndFillGaps(valueRecords);
-    pageValueTable = blockwriter::buildPageSection(pageEntries, pageCount, valueCount, valueRecords);
+    pageValueTable =
+        blockwriter::buildPageSection(pageEntries, pageCount, valueCount, valueRecords);
     block = blockwriter::assembleBlock(getInitDataBlkDateTimeStamp(projectPath), vImage,
                                        pageValueTable);
 

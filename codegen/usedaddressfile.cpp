@@ -22,4 +22,4 @@ bool write(const QString &projectPath, const QByteArray &marks)
     return file.commit();
 }
 
-}  // namespace usedaddressfile
+} // namespace usedaddressfile

@@ -18,4 +18,4 @@ QString pathFor(const QString &projectPath);
 // could not be written; the previous file then stays as it was.
 bool write(const QString &projectPath, const QByteArray &marks);
 
-}  // namespace usedaddressfile
+} // namespace usedaddressfile

@@ -44,8 +44,7 @@ QByteArray fixedWidth(QByteArray bytes, int width)
     return bytes;
 }
 
-QByteArray encodeByte(const QString &value, char &typeTag,
-                      unsigned char &stringLength)
+QByteArray encodeByte(const QString &value, char &typeTag, unsigned char &stringLength)
 {
     using namespace blockformat;
     if (value.startsWith(QLatin1String("2#"))) {
@@ -76,8 +75,7 @@ QByteArray encodeByte(const QString &value, char &typeTag,
     return lowByte(value.toUShort(nullptr, 10));
 }
 
-QByteArray encodeWord(const QString &value, char &typeTag,
-                      unsigned char &stringLength)
+QByteArray encodeWord(const QString &value, char &typeTag, unsigned char &stringLength)
 {
     using namespace blockformat;
     if (value.startsWith(QLatin1String("2#"))) {
@@ -101,8 +99,7 @@ QByteArray encodeWord(const QString &value, char &typeTag,
     return shortToByteArray(value.toUShort(nullptr, 10));
 }
 
-QByteArray encodeDoubleWord(const QString &value, char &typeTag,
-                            unsigned char &stringLength)
+QByteArray encodeDoubleWord(const QString &value, char &typeTag, unsigned char &stringLength)
 {
     using namespace blockformat;
     if (value.startsWith(QLatin1String("2#"))) {
@@ -118,8 +115,8 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag,
         stringLength = 4;
         return fixedWidth(converStr(innerText(value)), 4);
     }
-    if (value.compare(QLatin1String("+INF"), Qt::CaseInsensitive) == 0
-        || value.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0) {
+    if (value.compare(QLatin1String("+INF"), Qt::CaseInsensitive) == 0 ||
+        value.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0) {
         typeTag = char(TagReal);
         return QByteArray("\x7F\x80\x00\x00", 4);
     }
@@ -127,8 +124,8 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag,
         typeTag = char(TagReal);
         return QByteArray("\xFF\x80\x00\x00", 4);
     }
-    if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('E'))
-        || value.contains(QLatin1Char('e'))) {
+    if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('E')) ||
+        value.contains(QLatin1Char('e'))) {
         typeTag = char(TagReal);
         return floatBytes(value.toFloat());
     }
@@ -140,7 +137,7 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag,
     return intToByteArray(static_cast<unsigned int>(value.toULong(nullptr, 10)));
 }
 
-}  // namespace
+} // namespace
 
 QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &typeTag,
                                           unsigned char &stringLength)

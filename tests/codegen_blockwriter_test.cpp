@@ -49,8 +49,8 @@ QByteArray sectionOf(const QByteArray &block)
 TEST(BlockWriterSort, OrdersByAddressAndFillsGaps)
 {
     QList<ValueRecord> records = {
-        record(20, 2, 10, 0, 1),  // VW20 on the second page
-        record(10, 1, 2, 0, 0),   // VB10 on the first
+        record(20, 2, 10, 0, 1), // VW20 on the second page
+        record(10, 1, 2, 0, 0),  // VB10 on the first
         record(0, 4, 23, 0, 2),
     };
     blockwriter::sortAndFillGaps(records);
@@ -58,9 +58,9 @@ TEST(BlockWriterSort, OrdersByAddressAndFillsGaps)
     EXPECT_EQ(records[0].startAddress, 0);
     EXPECT_EQ(records[0].gap, 0);
     EXPECT_EQ(records[1].startAddress, 10);
-    EXPECT_EQ(records[1].gap, 6);  // 10 - (0 + 4)
+    EXPECT_EQ(records[1].gap, 6); // 10 - (0 + 4)
     EXPECT_EQ(records[2].startAddress, 20);
-    EXPECT_EQ(records[2].gap, 9);  // 20 - (10 + 1)
+    EXPECT_EQ(records[2].gap, 9); // 20 - (10 + 1)
 }
 
 TEST(BlockWriterSort, EmptyValueComesBeforeTheValueSharingItsStart)
@@ -86,9 +86,9 @@ TEST(BlockWriterSection, PageTableCountAndDescriptorStream)
         page("DATA", "\x01\x02\x03\x04", 2, 1),
     };
     QList<ValueRecord> records = {
-        record(10, 1, 2, 0, 0),      // VB10 16#..
-        record(20, 2, 10, 0, 1),     // VW20 16#....
-        record(22, 2, 30, 1, 1, 2),  // 'AB' behind it on the same line
+        record(10, 1, 2, 0, 0),     // VB10 16#..
+        record(20, 2, 10, 0, 1),    // VW20 16#....
+        record(22, 2, 30, 1, 1, 2), // 'AB' behind it on the same line
     };
     blockwriter::sortAndFillGaps(records);
     const QByteArray section = blockwriter::buildPageSection(pages, 2, 3, records);
@@ -131,7 +131,7 @@ TEST(BlockWriterBlock, HeaderLengthsImageAndSection)
     EXPECT_EQ(byteArrayToUInt(block.mid(32, 4), 4), uint(image.size()));
     EXPECT_EQ(uint(block.size()), 36 + image.size() + sectionLength);
     EXPECT_EQ(block.mid(36, 4), image);
-    EXPECT_EQ(hexBytes(block.mid(40, 3)), "02 08 00");  // marker, hint 8 little-endian
+    EXPECT_EQ(hexBytes(block.mid(40, 3)), "02 08 00"); // marker, hint 8 little-endian
     // The stream is exactly qCompress's output without its length prefix.
     EXPECT_EQ(block.mid(43), qCompress(section, -1).mid(4));
     EXPECT_EQ(sectionOf(block), section);
@@ -161,4 +161,4 @@ TEST(BlockWriterBlock, SizeHintHoldsLowSixteenBitsOfALargeSection)
     EXPECT_EQ(qUncompress(prefixed), section);
 }
 
-}  // namespace
+} // namespace

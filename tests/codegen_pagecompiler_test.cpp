@@ -42,7 +42,10 @@ void compile(const TempProject &project, Compiled &out)
 
 QString lineError(const QString &page, int line, const char *error)
 {
-    return QStringLiteral("Init V Data Page %1:line %2,%3").arg(page).arg(line).arg(QLatin1String(error));
+    return QStringLiteral("Init V Data Page %1:line %2,%3")
+        .arg(page)
+        .arg(line)
+        .arg(QLatin1String(error));
 }
 
 // Parts of a block, read through the layout rather than through the writer.
@@ -129,7 +132,8 @@ TEST(PageCompiler, GoldenSmallProject)
     EXPECT_EQ(uchar(c.block.at(37 + 14)), uchar(expected.size()));
     EXPECT_EQ(uchar(c.block.at(38 + 14)), 0);
     EXPECT_EQ(byteArrayToUInt(c.block.mid(28, 4), 4), uint(c.block.size() - 36 - 14));
-    EXPECT_EQ(hexBytes(usedFile(project)), hexBytes(fromHex("01 01 01 00 00 00 00 00 00 00 01 01 01 01")));
+    EXPECT_EQ(hexBytes(usedFile(project)),
+              hexBytes(fromHex("01 01 01 00 00 00 00 00 00 00 01 01 01 01")));
 
     // Compiling the unchanged project again gives the same block.
     Compiled again;
@@ -227,11 +231,13 @@ TEST(PageCompiler, OverlapIsReportedTwiceEarlierAssignmentFirst)
 }
 
 struct RangeCase {
-    const char *version;  // V size of the GENERIC PLC
+    const char *version; // V size of the GENERIC PLC
     const char *line;
 };
 
-class PageCompilerRange : public ::testing::TestWithParam<RangeCase> {};
+class PageCompilerRange : public ::testing::TestWithParam<RangeCase>
+{
+};
 
 // The line passes the checker (its first value fits) and fails while its
 // bytes are placed.
@@ -262,13 +268,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageCompilerRange, ::testing::ValuesIn(rangeCase
 TEST(PageCompiler, FirstPassErrorKeepsTheSecondPassFromRunning)
 {
     TempProject project;
-    ASSERT_TRUE(project.addPage("DATA1", "VB0 1\nVB0 2"));  // an overlap the second pass would find
+    ASSERT_TRUE(project.addPage("DATA1", "VB0 1\nVB0 2")); // an overlap the second pass would find
     ASSERT_TRUE(project.addPage("DATA2", "VB10 1\n100 1"));
     Compiled c;
     compile(project, c);
     EXPECT_FALSE(c.ok);
-    EXPECT_EQ(c.list.messages(),
-              (QStringList{lineError("DATA2", 2, syntaxText), "Block Size = 0 (bytes), 1 errors."}));
+    EXPECT_EQ(c.list.messages(), (QStringList{lineError("DATA2", 2, syntaxText),
+                                              "Block Size = 0 (bytes), 1 errors."}));
 }
 
 TEST(PageCompiler, ErrorCountAddsUpAndNullListCountsTheSame)
@@ -289,7 +295,7 @@ TEST(PageCompiler, ErrorCountAddsUpAndNullListCountsTheSame)
     int count = 5;
     int reserved = 9;
     EXPECT_FALSE(InitDatBlkCompiler::compilePrjInitDatBlock(project.path(), block, nullptr, count,
-                                                           reserved));
+                                                            reserved));
     EXPECT_EQ(count, 7);
     EXPECT_EQ(reserved, 0);
     EXPECT_TRUE(block.isEmpty());
@@ -300,7 +306,8 @@ TEST(PageCompiler, ErrorCountAddsUpAndNullListCountsTheSame)
     compile(good, withList);
     block.clear();
     count = 0;
-    EXPECT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(good.path(), block, nullptr, count, reserved));
+    EXPECT_TRUE(
+        InitDatBlkCompiler::compilePrjInitDatBlock(good.path(), block, nullptr, count, reserved));
     EXPECT_EQ(block, withList.block);
     EXPECT_EQ(count, 0);
 }
@@ -323,7 +330,8 @@ TEST(PageCompiler, PasswordsAreCutOrPaddedToFourAndUpperCased)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(section.mid(1 + i * entrySize, 3), QByteArray("\x02P") + char('1' + i));
-        EXPECT_EQ(hexBytes(section.mid(1 + i * entrySize + 8, 2)), hexBytes(fromHex("00") + char(i)));
+        EXPECT_EQ(hexBytes(section.mid(1 + i * entrySize + 8, 2)),
+                  hexBytes(fromHex("00") + char(i)));
     }
     EXPECT_EQ(decodePwdLen4(section.mid(4, 4)), QByteArray("AB  "));
     EXPECT_EQ(uchar(section.at(8)), 2);
@@ -335,7 +343,7 @@ TEST(PageCompiler, PasswordsAreCutOrPaddedToFourAndUpperCased)
 TEST(PageCompiler, DamagedPageRecordAbortsWithTheFailureNotice)
 {
     TempProject project;
-    ASSERT_TRUE(project.addPage("DATA1", "VB0 1\nVB1 x y"));  // reported before the damage
+    ASSERT_TRUE(project.addPage("DATA1", "VB0 1\nVB1 x y")); // reported before the damage
     ASSERT_TRUE(project.addPage("DATA2", "VB5 1"));
     ASSERT_TRUE(project.addPage("DATA3", "VB6 1"));
     ASSERT_TRUE(savePrjObjectChildContent(project.path(), PrjInitDataPages, "DATA2",
@@ -347,7 +355,7 @@ TEST(PageCompiler, DamagedPageRecordAbortsWithTheFailureNotice)
     compile(project, c);
     EXPECT_FALSE(c.ok);
     EXPECT_EQ(c.block, QByteArray("kept"));
-    EXPECT_EQ(c.errorCount, 2);  // the line error only
+    EXPECT_EQ(c.errorCount, 2); // the line error only
     EXPECT_EQ(c.list.messages(),
               (QStringList{lineError("DATA1", 2, "ERROR 2779:Undefined global symbol."),
                            "Project file does not exist or is destroyed and process aborts."}));
@@ -415,15 +423,14 @@ TEST(PageCompilerRefusal, PageNameLongerThan255Bytes)
 TEST(PageCompilerRefusal, SingleQuotedByteStringLongerThan255)
 {
     TempProject project;
-    const QString text = QStringLiteral("VB0 '%1'\nVB300 '%2'")
-                             .arg(QString(255, 'a'))
-                             .arg(QString(256, 'b'));
+    const QString text =
+        QStringLiteral("VB0 '%1'\nVB300 '%2'").arg(QString(255, 'a')).arg(QString(256, 'b'));
     ASSERT_TRUE(project.addPage("DATA1", text));
     Compiled c;
     compile(project, c);
     EXPECT_FALSE(c.ok);
-    EXPECT_EQ(c.list.messages(),
-              (QStringList{lineError("DATA1", 2, lengthText), "Block Size = 0 (bytes), 1 errors."}));
+    EXPECT_EQ(c.list.messages(), (QStringList{lineError("DATA1", 2, lengthText),
+                                              "Block Size = 0 (bytes), 1 errors."}));
 }
 
-}  // namespace
+} // namespace

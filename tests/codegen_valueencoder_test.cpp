@@ -17,18 +17,20 @@ namespace {
 struct EncodeCase {
     int width;
     const char *value;
-    const char *bytes;  // hex
+    const char *bytes; // hex
     int tag;
     int stringLength;
 };
 
-class ConverDataTest : public ::testing::TestWithParam<EncodeCase> {};
+class ConverDataTest : public ::testing::TestWithParam<EncodeCase>
+{
+};
 
 TEST_P(ConverDataTest, GivesBytesTagAndStringLength)
 {
     const EncodeCase &c = GetParam();
     char tag = 0;
-    unsigned char len = 0xEE;  // must be reset for numbers
+    unsigned char len = 0xEE; // must be reset for numbers
     const QByteArray bytes =
         InitDatBlkCompilerTestAccess::converData(QString::fromUtf8(c.value), c.width, tag, len);
     EXPECT_EQ(hexBytes(bytes), hexBytes(fromHex(c.bytes)));
@@ -52,7 +54,7 @@ const EncodeCase byteCases[] = {
     {0, "\"$$$'$\"$P$R$T$41\"", "07 24 27 22 0c 0d 09 41", 28, 7},
     {0, "'AB'", "41 42", 29, 2},
     {0, "''", "", 29, 0},
-    {0, "  7  ", "07", 3, 0},  // white space around the token is dropped
+    {0, "  7  ", "07", 3, 0}, // white space around the token is dropped
 };
 INSTANTIATE_TEST_SUITE_P(Byte, ConverDataTest, ::testing::ValuesIn(byteCases));
 
@@ -83,7 +85,7 @@ const EncodeCase doubleWordCases[] = {
     {2, "+2147483647", "7f ff ff ff", 22, 0},
     {2, "4294967295", "ff ff ff ff", 21, 0},
     {2, "305419896", "12 34 56 78", 21, 0},
-    {2, "16#DEADBEEF", "de ad be ef", 20, 0},  // hex digit E is no exponent
+    {2, "16#DEADBEEF", "de ad be ef", 20, 0}, // hex digit E is no exponent
     {2, "16#e", "00 00 00 0e", 20, 0},
     {2, "2#10000000000000000000000000000001", "80 00 00 01", 19, 0},
     {2, "'ABCD'", "41 42 43 44", 31, 4},
@@ -92,4 +94,4 @@ const EncodeCase doubleWordCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DoubleWord, ConverDataTest, ::testing::ValuesIn(doubleWordCases));
 
-}  // namespace
+} // namespace

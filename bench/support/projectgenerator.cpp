@@ -9,7 +9,7 @@
 namespace projectgenerator {
 namespace {
 
-constexpr int blockBytes = 64;  // each group of lines below assigns 64 bytes
+constexpr int blockBytes = 64; // each group of lines below assigns 64 bytes
 constexpr int blocksPerPage = bytesPerPage / blockBytes;
 
 QString bits(quint32 value, int width)
@@ -39,10 +39,11 @@ void appendGroup(QString &text, int page, int group, int base, quint32 seed)
                 .arg(s % 97)
                 .arg(s % 7)
                 .arg(s % 31);
-    text += QStringLiteral("// The values below are loaded once at power-up; change them here and not in the "
-                           "program, and keep the layout: status bytes first, then limits, scales and texts.\n"
-                           "//   revision %1, checked by the commissioning team, see the plant handbook "
-                           "chapter %2 for the meaning of every field of this group\n")
+    text += QStringLiteral(
+                "// The values below are loaded once at power-up; change them here and not in the "
+                "program, and keep the layout: status bytes first, then limits, scales and texts.\n"
+                "//   revision %1, checked by the commissioning team, see the plant handbook "
+                "chapter %2 for the meaning of every field of this group\n")
                 .arg(s % 1000)
                 .arg(s % 40);
     text += QStringLiteral("VB%1 16#%2, 2#%3, %4, -%5 // status bits, mode, counter preset\n")
@@ -67,8 +68,10 @@ void appendGroup(QString &text, int page, int group, int base, quint32 seed)
                 .arg(base + 28)
                 .arg(s >> 2)
                 .arg(bits(s ^ 0xA5A5A5A5u, 32));
-    text += QStringLiteral("VB%1 \"Ab$N$41\", 'xy', Level // label, code, fill level\n").arg(base + 44);
-    text += QStringLiteral("VW%1 'AB', %2 // unit text and decimals\n").arg(base + 52).arg(s % 60000);
+    text +=
+        QStringLiteral("VB%1 \"Ab$N$41\", 'xy', Level // label, code, fill level\n").arg(base + 44);
+    text +=
+        QStringLiteral("VW%1 'AB', %2 // unit text and decimals\n").arg(base + 52).arg(s % 60000);
     if (group == blocksPerPage - 1)
         text += addressSymbol(page);
     else
@@ -76,7 +79,7 @@ void appendGroup(QString &text, int page, int group, int base, quint32 seed)
     text += QStringLiteral(" 'ABCD', +%1 // tag text and checksum\n\n").arg(s >> 3);
 }
 
-}  // namespace
+} // namespace
 
 QString pageText(int index)
 {
@@ -120,4 +123,4 @@ bool writeProject(const QString &projectPath, int pageCount)
     return transaction.commit();
 }
 
-}  // namespace projectgenerator
+} // namespace projectgenerator

@@ -10,7 +10,7 @@
 namespace projectgenerator {
 
 constexpr int fullPageCount = 128;
-constexpr int bytesPerPage = 512;  // 128 pages x 512 bytes = 65,536
+constexpr int bytesPerPage = 512; // 128 pages x 512 bytes = 65,536
 
 // The text of page `index` (0-based) of the largest project: lines that
 // assign V bytes index * 512 .. index * 512 + 511, each exactly once.
@@ -24,4 +24,4 @@ QList<QPair<QString, QString>> symbols();
 // through the project store. False when the store refused anything.
 bool writeProject(const QString &projectPath, int pageCount);
 
-}  // namespace projectgenerator
+} // namespace projectgenerator

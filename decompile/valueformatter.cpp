@@ -54,6 +54,11 @@ QString formatReal(const char *format, double value)
     const char *point = std::localeconv()->decimal_point;
     if (point && std::strcmp(point, ".") != 0)
         result.replace(QString::fromLocal8Bit(point), QStringLiteral("."));
+    // A value with as many integer digits as the precision ("1234567.")
+    // keeps a bare point, which the page syntax refuses: it wants digits on
+    // both sides.
+    if (result.endsWith(QLatin1Char('.')))
+        result += QLatin1Char('0');
     return result;
 }
 

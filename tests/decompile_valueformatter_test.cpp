@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cstring>
 #include <ostream>
 
@@ -136,7 +138,8 @@ TEST(RealText, FewestDigitsThatReadBack)
         {bitsOf(0.0f), "0.000000"},
         {0x80000000u, "-0.000000"},
         {0x3F800001u, "1.0000001"},              // 1.0000001: seven digits give 1.000000
-        {bitsOf(16777217.0f), "16777216."},     // eight digits, no exponent
+        {bitsOf(1234567.0f), "1234567.0"},      // seven integer digits: no bare point
+        {bitsOf(16777217.0f), "16777216.0"},    // eight digits, no exponent
         {0x7F7FFFFFu, "3.40282347E+38"},         // the largest real needs nine
         {0x00000001u, "1.401298E-45"},           // smallest subnormal
         {0x7FC00000u, "16#7FC00000"},            // quiet NaN
@@ -150,10 +153,13 @@ TEST(RealText, FewestDigitsThatReadBack)
     }
 }
 
-// Every text of a real, other than NaN and the infinities, must read back as
-// the same four bytes: sample the whole bit space.
+// Every text of a real, other than NaN and the infinities, must be a real
+// literal of the page syntax and read back as the same four bytes: sample the
+// whole bit space.
 TEST(RealText, EveryFiniteRealReadsBack)
 {
+    const QRegularExpression realLiteral(
+        QStringLiteral("\\A[+-]?\\d+\\.\\d+([eE][+-]?\\d+)?\\z"));
     for (quint64 b = 0; b <= 0xFFFFFFFFull; b += 65521) {
         const quint32 bits = quint32(b);
         if ((bits & 0x7F800000u) == 0x7F800000u)
@@ -163,6 +169,7 @@ TEST(RealText, EveryFiniteRealReadsBack)
         const float back = text.toFloat(&ok);
         ASSERT_TRUE(ok) << text.toStdString();
         ASSERT_EQ(bitsOf(back), bits) << text.toStdString();
+        ASSERT_TRUE(realLiteral.match(text).hasMatch()) << text.toStdString();
     }
 }
 

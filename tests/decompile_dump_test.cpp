@@ -1,0 +1,155 @@
+// initdat dump end to end: the listing of sound and damaged blocks, exit
+// codes, and that no password ever appears.
+#include "decompile_blockbuilder.h"
+#include "testproject.h"
+
+#include <prjconvert.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using testblock::bytes;
+using testblock::desc;
+using testblock::gap;
+using testblock::Page;
+
+namespace {
+
+class DumpTest : public testing::Test
+{
+protected:
+    QString write(const QByteArray &block)
+    {
+        const QString path = dir.path() + QStringLiteral("/b%1.blk").arg(++files);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(block);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+QByteArray soundBlock()
+{
+    const QVector<Page> pages = {{"DATA1", 0},
+                                 {QByteArray("K\xC3\xBChler"), 1, 2, encodePwdLen4("SECR")}};
+    const QByteArray image = bytes({0, 0, 0x12, 0x34, 0xFB, 'h', 'i', 0, 0x3F, 0xC0, 0, 0});
+    const QByteArray stream = gap(2) + desc(10, 0, 0) + desc(4, 1, 0) + desc(29, 0, 1, 2) + gap(1)
+        + desc(23, 0, 1);
+    return testblock::block(image, testblock::section(pages, 4, stream));
+}
+
+TEST_F(DumpTest, SoundBlockIsListedWhole)
+{
+    const CliResult r = runCli({QStringLiteral("dump"), write(soundBlock())});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    const QString out = QString::fromUtf8(r.out);
+    const QStringList expected = {
+        QStringLiteral("fixed bytes      70 70 00 00 12 0a 00 01"),
+        QStringLiteral("image length     12"),
+        QStringLiteral("time stamp       00 00 00 00 04 7c 89 b8 1d f3 03 58 b3 a3 1d f3"),
+        QStringLiteral("pages            2"),
+        QStringLiteral("      0  none      DATA1"),
+        QString::fromUtf8("      1  enabled   K\xC3\xBChler"),
+        QStringLiteral("values           4"),
+        QStringLiteral("VW2       2      10 word, hexadecimal         new   DATA1       16#1234"),
+        QStringLiteral("VB4       1       4 byte, signed              cont  DATA1       -5"),
+        QString::fromUtf8("VB5       2      29 characters, byte          new   K\xC3\xBChler      'hi'"),
+        QString::fromUtf8("VD8       4      23 real                      new   K\xC3\xBChler      1.500000"),
+    };
+    for (const QString &line : expected)
+        EXPECT_TRUE(out.contains(line)) << line.toStdString() << "\nin:\n" << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("fault")));
+    // Neither the password nor its stored form is shown.
+    EXPECT_FALSE(out.contains(QStringLiteral("SECR")));
+    EXPECT_FALSE(out.contains(QString::fromLatin1(encodePwdLen4("SECR").toHex(' '))));
+}
+
+TEST_F(DumpTest, DamagedBlockIsListedUpToItsFirstFault)
+{
+    const QVector<Page> pages = {{"DATA1", 0}};
+    const QByteArray stream = desc(3, 0, 0) + desc(3, 1, 0) + desc(17, 0, 0);
+    const CliResult r = runCli(
+        {QStringLiteral("dump"),
+         write(testblock::block(bytes({7, 8, 9}), testblock::section(pages, 3, stream)))});
+    EXPECT_EQ(r.exitCode, 1);
+    const QString out = QString::fromUtf8(r.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("VB0       1       3 byte, unsigned            new   DATA1       7")));
+    EXPECT_TRUE(out.contains(QStringLiteral("VB1       1       3 byte, unsigned            cont  DATA1       8")));
+    EXPECT_TRUE(out.contains(QStringLiteral("fault            page section offset 24: invalid value type tag 17")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("VB2")));
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_TRUE(r.err.contains("page section offset 24: invalid value type tag 17"));
+}
+
+TEST_F(DumpTest, FaultsBeforeTheDescriptors)
+{
+    QByteArray longer = soundBlock();
+    testblock::putBigEndian32(longer, 8, quint32(longer.size() + 1));
+    struct Case {
+        const char *name;
+        QByteArray block;
+        const char *listed; // a line that is still listed
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"short header", soundBlock().left(20), "size             20 bytes",
+         "block offset 20: the block ends inside its 36-byte header"},
+        {"block length", longer, "image length     12", "block offset 8: block length"},
+        {"page table cut", testblock::block(bytes({1}), testblock::pageTable({{"A", 0}, {"B", 1}}).left(14)),
+         "      0  none      A", "page section offset 12: the page password needs 4 bytes, but only 2 remain"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = runCli({QStringLiteral("dump"), write(c.block)});
+        EXPECT_EQ(r.exitCode, 1);
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_TRUE(out.contains(QLatin1String(c.listed))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("fault            ") + QLatin1String(c.fault)))
+            << out.toStdString();
+    }
+}
+
+TEST_F(DumpTest, LegacyAndEmptyBlocks)
+{
+    CliResult r = runCli({QStringLiteral("dump"), write(testblock::legacyBlock(bytes({0, 0x7F})))});
+    EXPECT_EQ(r.exitCode, 0);
+    QString out = QString::fromUtf8(r.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("legacy block"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("VB1       1       2 byte, hexadecimal         new   USER0       16#7F")))
+        << out.toStdString();
+
+    r = runCli({QStringLiteral("dump"), write(QByteArray())});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains("empty block"));
+}
+
+TEST_F(DumpTest, UsageAndUnreadableFile)
+{
+    CliResult r = runCli({QStringLiteral("dump")});
+    EXPECT_EQ(r.exitCode, 2);
+    r = runCli({QStringLiteral("dump"), QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(r.exitCode, 2);
+    r = runCli({QStringLiteral("dump"), QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains("BLOCK"));
+    r = runCli({QStringLiteral("dump"), dir.path() + QStringLiteral("/missing.blk")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("missing.blk"));
+}
+
+TEST_F(DumpTest, ReadsStandardInput)
+{
+    const CliResult r = runCli({QStringLiteral("dump"), QStringLiteral("-")}, soundBlock());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("values           4"));
+}
+
+}  // namespace

@@ -25,7 +25,7 @@ void writeErr(const QString &line)
     std::fflush(stderr);
 }
 
-}  // namespace
+} // namespace
 
 void writeOut(const QByteArray &bytes)
 {
@@ -46,8 +46,8 @@ int fail(const QString &message)
 
 int usageError(const QString &command, const QString &message)
 {
-    writeErr(QStringLiteral("initdat: %1: %2 (see 'initdat %1 --help')")
-                 .arg(command, oneLine(message)));
+    writeErr(
+        QStringLiteral("initdat: %1: %2 (see 'initdat %1 --help')").arg(command, oneLine(message)));
     return ExitUsage;
 }
 
@@ -87,4 +87,4 @@ bool decodeUtf8(const QByteArray &bytes, QString *text)
     return true;
 }
 
-}  // namespace cli
+} // namespace cli

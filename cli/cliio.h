@@ -28,4 +28,4 @@ int usageError(const QString &command, const QString &message);
 // that are not valid UTF-8.
 [[nodiscard]] bool decodeUtf8(const QByteArray &bytes, QString *text);
 
-}  // namespace cli
+} // namespace cli

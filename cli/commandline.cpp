@@ -14,8 +14,8 @@ const QChar negativeMark(0xE000);
 
 bool looksNegativeNumber(const QString &argument)
 {
-    return argument.size() >= 2 && argument.at(0) == QLatin1Char('-')
-           && (argument.at(1).isDigit() || argument.at(1) == QLatin1Char('.'));
+    return argument.size() >= 2 && argument.at(0) == QLatin1Char('-') &&
+           (argument.at(1).isDigit() || argument.at(1) == QLatin1Char('.'));
 }
 
 QStringList hideNegativeNumbers(const QStringList &arguments)
@@ -59,12 +59,11 @@ QString wrapText(const QString &text, int width = 79)
     return out.join(QLatin1Char('\n'));
 }
 
-}  // namespace
+} // namespace
 
 CommandLine::CommandLine(const QString &command, const QString &description)
-    : m_command(command),
-      m_helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                   QStringLiteral("Show this help and exit."))
+    : m_command(command), m_helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                       QStringLiteral("Show this help and exit."))
 {
     m_parser.setApplicationDescription(wrapText(description));
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -111,13 +110,15 @@ bool CommandLine::parse(const QStringList &arguments, int *exitCode)
             ++required;
     }
     if (m_positional.size() < required) {
-        *exitCode = usageError(m_command, QStringLiteral("missing argument %1")
-                                              .arg(m_arguments.at(m_positional.size()).name));
+        *exitCode = usageError(
+            m_command,
+            QStringLiteral("missing argument %1").arg(m_arguments.at(m_positional.size()).name));
         return false;
     }
     if (m_positional.size() > m_arguments.size()) {
-        *exitCode = usageError(m_command, QStringLiteral("unexpected argument '%1'")
-                                              .arg(m_positional.at(m_arguments.size())));
+        *exitCode = usageError(
+            m_command,
+            QStringLiteral("unexpected argument '%1'").arg(m_positional.at(m_arguments.size())));
         return false;
     }
     return true;
@@ -146,9 +147,10 @@ QString CommandLine::helpText() const
     const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
     QString usage = QStringLiteral("Usage: initdat %1 [options]").arg(m_command);
     for (const Argument &argument : m_arguments)
-        usage += QLatin1Char(' ') + (argument.optional ? QLatin1Char('[') + argument.name + QLatin1Char(']')
-                                                       : argument.name);
+        usage += QLatin1Char(' ') + (argument.optional
+                                         ? QLatin1Char('[') + argument.name + QLatin1Char(']')
+                                         : argument.name);
     return usage + text.mid(firstLineEnd);
 }
 
-}  // namespace cli
+} // namespace cli

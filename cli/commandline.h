@@ -47,4 +47,4 @@ private:
     QCommandLineOption m_helpOption;
 };
 
-}  // namespace cli
+} // namespace cli

@@ -45,7 +45,7 @@ bool writeBlock(const QString &path, const QByteArray &block, QString *error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int runCompile(const QStringList &arguments)
 {
@@ -76,8 +76,8 @@ int runCompile(const QStringList &arguments)
     ErrorShowListWidget messages;
     int errorCount = 0;
     int reserved = 0;
-    const bool produced =
-        InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages, errorCount, reserved);
+    const bool produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages,
+                                                                     errorCount, reserved);
     QString text;
     for (const QString &message : messages.messages())
         text += message + QLatin1Char('\n');

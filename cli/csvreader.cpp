@@ -10,9 +10,9 @@ bool isBlank(QChar c)
 
 bool isLineEnd(const QString &text, int pos)
 {
-    return text.at(pos) == QLatin1Char('\n')
-           || (text.at(pos) == QLatin1Char('\r') && pos + 1 < text.size()
-               && text.at(pos + 1) == QLatin1Char('\n'));
+    return text.at(pos) == QLatin1Char('\n') ||
+           (text.at(pos) == QLatin1Char('\r') && pos + 1 < text.size() &&
+            text.at(pos + 1) == QLatin1Char('\n'));
 }
 
 // Steps over a line end at `pos` (LF or CRLF).
@@ -36,8 +36,8 @@ public:
                 *error = m_error;
                 return false;
             }
-            const bool emptyLine = record.fields.size() == 1 && record.fields.first().isEmpty()
-                                   && !m_lastFieldQuoted;
+            const bool emptyLine =
+                record.fields.size() == 1 && record.fields.first().isEmpty() && !m_lastFieldQuoted;
             if (!emptyLine)
                 records->append(record);
         }
@@ -75,8 +75,8 @@ private:
             return readQuoted(field);
         }
         m_lastFieldQuoted = false;
-        while (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(',')
-               && !isLineEnd(m_text, m_pos))
+        while (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(',') &&
+               !isLineEnd(m_text, m_pos))
             ++m_pos;
         *field = m_text.mid(start, m_pos - start).trimmed();
         return true;
@@ -105,8 +105,8 @@ private:
         }
         while (m_pos < m_text.size() && isBlank(m_text.at(m_pos)))
             ++m_pos;
-        if (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(',')
-            && !isLineEnd(m_text, m_pos)) {
+        if (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(',') &&
+            !isLineEnd(m_text, m_pos)) {
             m_error = QStringLiteral("unexpected text after a closing quote");
             return false;
         }
@@ -120,7 +120,7 @@ private:
     QString m_error;
 };
 
-}  // namespace
+} // namespace
 
 bool parseCsv(const QString &text, QList<CsvRecord> *records, int *errorLine, QString *error)
 {
@@ -130,9 +130,9 @@ bool parseCsv(const QString &text, QList<CsvRecord> *records, int *errorLine, QS
 
 QString csvField(const QString &value)
 {
-    const bool needsQuotes = value.contains(QLatin1Char(','))
-                             || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))
-                             || value.contains(QLatin1Char('\r')) || value.trimmed() != value;
+    const bool needsQuotes = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
+                             value.contains(QLatin1Char('\n')) ||
+                             value.contains(QLatin1Char('\r')) || value.trimmed() != value;
     if (!needsQuotes)
         return value;
     QString quoted = value;
@@ -140,4 +140,4 @@ QString csvField(const QString &value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-}  // namespace cli
+} // namespace cli

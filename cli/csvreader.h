@@ -10,7 +10,7 @@
 namespace cli {
 
 struct CsvRecord {
-    int line = 0;  // 1-based line on which the record starts
+    int line = 0; // 1-based line on which the record starts
     QStringList fields;
 };
 
@@ -24,4 +24,4 @@ struct CsvRecord {
 // line break or surrounding blanks.
 QString csvField(const QString &value);
 
-}  // namespace cli
+} // namespace cli

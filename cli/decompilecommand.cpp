@@ -31,7 +31,7 @@ QString refusalReason(const QByteArray &block)
     return storeReason(QStringLiteral("the block was refused"));
 }
 
-}  // namespace
+} // namespace
 
 int runDecompile(const QStringList &arguments)
 {

@@ -51,7 +51,7 @@ const char mainHelp[] =
 using Command = int (*)(const QStringList &);
 
 struct CommandEntry {
-    const char *group;  // "page", "symbol", or empty for a command of one word
+    const char *group; // "page", "symbol", or empty for a command of one word
     const char *name;
     Command run;
 };
@@ -102,15 +102,18 @@ Command findCommand(const QString &group, const QString &name)
 int runGroup(const QString &group, const QStringList &arguments)
 {
     const QStringList names = subcommandsOf(group);
-    const QString usage = QStringLiteral("Usage: initdat %1 {%2} ...\n").arg(group, names.join(QLatin1Char('|')));
+    const QString usage =
+        QStringLiteral("Usage: initdat %1 {%2} ...\n").arg(group, names.join(QLatin1Char('|')));
     if (arguments.isEmpty()) {
-        return usageError(group, QStringLiteral("missing command, one of: %1")
-                                     .arg(names.join(QLatin1String(", "))));
+        return usageError(
+            group,
+            QStringLiteral("missing command, one of: %1").arg(names.join(QLatin1String(", "))));
     }
     if (isHelp(arguments.first())) {
-        writeOut((usage + QStringLiteral("Run 'initdat %1 COMMAND --help' for the help of a command.\n")
-                              .arg(group))
-                     .toUtf8());
+        writeOut(
+            (usage + QStringLiteral("Run 'initdat %1 COMMAND --help' for the help of a command.\n")
+                         .arg(group))
+                .toUtf8());
         return ExitOk;
     }
     const Command run = findCommand(group, arguments.first());
@@ -140,12 +143,13 @@ int dispatch(const QStringList &arguments)
         return runGroup(first, arguments.mid(1));
     if (const Command run = findCommand(QString(QLatin1String("")), first))
         return run(arguments.mid(1));
-    fail(first.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1' (see 'initdat --help')").arg(first)
-                                            : QStringLiteral("unknown command '%1' (see 'initdat --help')").arg(first));
+    fail(first.startsWith(QLatin1Char('-'))
+             ? QStringLiteral("unknown option '%1' (see 'initdat --help')").arg(first)
+             : QStringLiteral("unknown command '%1' (see 'initdat --help')").arg(first));
     return ExitUsage;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -49,9 +49,8 @@ bool readPageText(const QString &file, QString *text)
         return false;
     }
     if (!decodeUtf8(bytes, text)) {
-        const QString source = file.isEmpty() || file == QLatin1String("-")
-                                   ? QStringLiteral("standard input")
-                                   : file;
+        const QString source =
+            file.isEmpty() || file == QLatin1String("-") ? QStringLiteral("standard input") : file;
         fail(QStringLiteral("%1: page text is not valid UTF-8").arg(source));
         return false;
     }
@@ -68,7 +67,7 @@ void addProjectArgument(CommandLine &line)
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
 }
 
-}  // namespace
+} // namespace
 
 int runPageList(const QStringList &arguments)
 {
@@ -115,7 +114,8 @@ int runPageAdd(const QStringList &arguments)
     if (!requireProject(projectPath))
         return ExitFailed;
     if (pageExists(projectPath, pageName))
-        return fail(QStringLiteral("%1: a page named '%2' already exists").arg(projectPath, pageName));
+        return fail(
+            QStringLiteral("%1: a page named '%2' already exists").arg(projectPath, pageName));
     QString text;
     if (!readPageText(line.argument(2), &text))
         return ExitFailed;
@@ -123,13 +123,16 @@ int runPageAdd(const QStringList &arguments)
     // Creating the page and writing its text either both happen or neither.
     PrjStoreTransaction transaction(projectPath);
     if (!transaction.isActive())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot open the project"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot open the project"))));
     if (!InitDatBlkCompiler::insertDatBlock(projectPath, pageName, text)) {
-        return fail(QStringLiteral("%1: cannot add page '%2': %3")
-                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+        return fail(
+            QStringLiteral("%1: cannot add page '%2': %3")
+                .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
     }
     if (!transaction.commit())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot save the page"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot save the page"))));
     return ExitOk;
 }
 
@@ -155,8 +158,9 @@ int runPageSet(const QStringList &arguments)
         return ExitFailed;
     if (!savePrjObjectChildContent(projectPath, PrjInitDataPages, pageName,
                                    datapagerecord::encode(text))) {
-        return fail(QStringLiteral("%1: cannot save page '%2': %3")
-                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+        return fail(
+            QStringLiteral("%1: cannot save page '%2': %3")
+                .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
     }
     return ExitOk;
 }
@@ -178,8 +182,9 @@ int runPageGet(const QStringList &arguments)
         return ExitFailed;
     QString text;
     if (!InitDatBlkCompiler::getDatBlock(projectPath, pageName, text)) {
-        return fail(QStringLiteral("%1: page '%2' cannot be read: %3")
-                        .arg(projectPath, pageName, storeReason(QStringLiteral("its record is damaged"))));
+        return fail(
+            QStringLiteral("%1: page '%2' cannot be read: %3")
+                .arg(projectPath, pageName, storeReason(QStringLiteral("its record is damaged"))));
     }
     writeOut(text.toLocal8Bit());
     return ExitOk;
@@ -200,8 +205,9 @@ int runPageRm(const QStringList &arguments)
     if (!requireProject(projectPath) || !requirePage(projectPath, pageName))
         return ExitFailed;
     if (!deletePrjObjectChild(projectPath, PrjInitDataPages, pageName)) {
-        return fail(QStringLiteral("%1: cannot remove page '%2': %3")
-                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+        return fail(
+            QStringLiteral("%1: cannot remove page '%2': %3")
+                .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
     }
     return ExitOk;
 }

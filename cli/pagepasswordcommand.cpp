@@ -18,11 +18,13 @@ int saveProperty(const QString &projectPath, const QString &pageName, PrjObjectP
 {
     PrjStoreTransaction transaction(projectPath);
     if (!transaction.isActive())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot open the project"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot open the project"))));
     property.saveToPrj(projectPath, PrjInitDataPages, pageName);
     if (!transaction.commit()) {
-        return fail(QStringLiteral("%1: cannot save the password of page '%2': %3")
-                        .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
+        return fail(
+            QStringLiteral("%1: cannot save the password of page '%2': %3")
+                .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
     }
     return ExitOk;
 }
@@ -53,7 +55,7 @@ bool readNewPassword(const QString &pageName, QString *password)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int runPagePassword(const QStringList &arguments)
 {

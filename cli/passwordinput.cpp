@@ -76,7 +76,7 @@ bool readRawLine(QByteArray *line, bool *sawAnything)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool stdinIsTerminal()
 {
@@ -118,4 +118,4 @@ bool readSecretLine(const QString &prompt, QString *line, QString *error)
     return true;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -14,4 +14,4 @@ namespace cli {
 // True when standard input is a terminal.
 bool stdinIsTerminal();
 
-}  // namespace cli
+} // namespace cli

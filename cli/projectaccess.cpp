@@ -16,7 +16,8 @@ bool requireProject(const QString &projectPath)
     if (!QFileInfo::exists(projectPath))
         fail(QStringLiteral("%1: no such project file").arg(projectPath));
     else
-        fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("not a project file"))));
+        fail(QStringLiteral("%1: %2").arg(projectPath,
+                                          storeReason(QStringLiteral("not a project file"))));
     return false;
 }
 
@@ -46,4 +47,4 @@ QString storeReason(const QString &fallback)
     return reason.isEmpty() ? fallback : reason;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -16,4 +16,4 @@ bool pageExists(const QString &projectPath, const QString &pageName);
 // The store's reason for its last failure, or `fallback` when it gave none.
 QString storeReason(const QString &fallback);
 
-}  // namespace cli
+} // namespace cli

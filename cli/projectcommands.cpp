@@ -20,12 +20,13 @@ int runNew(const QStringList &arguments)
                                     "Known PLC types: %1. The type GENERIC takes its V memory "
                                     "size in bytes from --plc-version.")
                          .arg(knownPlcTypes().join(QLatin1String(", "))));
-    line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Path of the project file to create."));
+    line.addArgument(QStringLiteral("PROJECT"),
+                     QStringLiteral("Path of the project file to create."));
     const QCommandLineOption plcOption(QStringLiteral("plc"), QStringLiteral("PLC type."),
                                        QStringLiteral("TYPE"));
-    const QCommandLineOption versionOption(QStringLiteral("plc-version"),
-                                           QStringLiteral("PLC version (for GENERIC: V size in bytes)."),
-                                           QStringLiteral("VERSION"));
+    const QCommandLineOption versionOption(
+        QStringLiteral("plc-version"),
+        QStringLiteral("PLC version (for GENERIC: V size in bytes)."), QStringLiteral("VERSION"));
     line.addOption(plcOption);
     line.addOption(versionOption);
     int exitCode = ExitOk;
@@ -38,13 +39,15 @@ int runNew(const QStringList &arguments)
     const QString plcType = line.value(plcOption);
     const QString plcVersion = line.value(versionOption);
     if (getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")) == 0) {
-        return fail(QStringLiteral("PLC type '%1' with version '%2' has no V memory (known types: %3)")
-                        .arg(plcType, plcVersion, knownPlcTypes().join(QLatin1String(", "))));
+        return fail(
+            QStringLiteral("PLC type '%1' with version '%2' has no V memory (known types: %3)")
+                .arg(plcType, plcVersion, knownPlcTypes().join(QLatin1String(", "))));
     }
     if (QFileInfo::exists(projectPath))
         return fail(QStringLiteral("%1: file exists").arg(projectPath));
     if (!createPrjProject(projectPath, plcType, plcVersion))
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot create the project"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot create the project"))));
     return ExitOk;
 }
 
@@ -65,11 +68,13 @@ int runInfo(const QStringList &arguments)
     QString plcType;
     QString plcVersion;
     if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion))
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
     bool symbolsOk = false;
     const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
     if (!symbolsOk)
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
     const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
     if (pages.isEmpty() && !prjLastError().isEmpty())
         return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));

@@ -39,8 +39,9 @@ int runSymbolSet(const QStringList &arguments)
     if (!requireProject(projectPath))
         return ExitFailed;
     if (!setPrjGlobalSymbol(projectPath, name, text, line.value(commentOption))) {
-        return fail(QStringLiteral("%1: cannot set symbol '%2': %3")
-                        .arg(projectPath, name, storeReason(QStringLiteral("refused by the project"))));
+        return fail(
+            QStringLiteral("%1: cannot set symbol '%2': %3")
+                .arg(projectPath, name, storeReason(QStringLiteral("refused by the project"))));
     }
     return ExitOk;
 }
@@ -82,11 +83,12 @@ int runSymbolList(const QStringList &arguments)
     bool ok = false;
     const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &ok);
     if (!ok)
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
     QString text = QStringLiteral("name,text,comment\n");
     for (const PrjSymbolEntry &symbol : symbols) {
-        text += csvField(symbol.name) + QLatin1Char(',') + csvField(symbol.text) + QLatin1Char(',')
-                + csvField(symbol.comment) + QLatin1Char('\n');
+        text += csvField(symbol.name) + QLatin1Char(',') + csvField(symbol.text) +
+                QLatin1Char(',') + csvField(symbol.comment) + QLatin1Char('\n');
     }
     writeOut(text.toUtf8());
     return ExitOk;

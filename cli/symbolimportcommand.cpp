@@ -59,7 +59,7 @@ bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int runSymbolImport(const QStringList &arguments)
 {
@@ -103,17 +103,20 @@ int runSymbolImport(const QStringList &arguments)
 
     PrjStoreTransaction transaction(projectPath);
     if (!transaction.isActive())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot open the project"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot open the project"))));
     for (const ImportedSymbol &symbol : symbols) {
         if (!setPrjGlobalSymbol(projectPath, symbol.entry.name, symbol.entry.text,
                                 symbol.entry.comment)) {
-            return fail(QStringLiteral("%1:%2: symbol '%3' refused: %4")
-                            .arg(source)
-                            .arg(symbol.line)
-                            .arg(symbol.entry.name, storeReason(QStringLiteral("refused by the project"))));
+            return fail(
+                QStringLiteral("%1:%2: symbol '%3' refused: %4")
+                    .arg(source)
+                    .arg(symbol.line)
+                    .arg(symbol.entry.name, storeReason(QStringLiteral("refused by the project"))));
         }
     }
     if (!transaction.commit())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, storeReason(QStringLiteral("cannot save the symbols"))));
+        return fail(QStringLiteral("%1: %2").arg(
+            projectPath, storeReason(QStringLiteral("cannot save the symbols"))));
     return ExitOk;
 }

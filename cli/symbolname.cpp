@@ -5,8 +5,8 @@ namespace {
 
 bool isAsciiLetter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 bool isNameIdeograph(QChar c)
@@ -25,7 +25,7 @@ bool canContinueName(QChar c)
     return canStartName(c) || c.isDigit();
 }
 
-}  // namespace
+} // namespace
 
 bool isUsableSymbolName(const QString &name)
 {
@@ -38,4 +38,4 @@ bool isUsableSymbolName(const QString &name)
     return true;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -11,4 +11,4 @@ namespace cli {
 // token at its first colon, so the line could never reach such a symbol.
 bool isUsableSymbolName(const QString &name);
 
-}  // namespace cli
+} // namespace cli

@@ -16,7 +16,8 @@ namespace {
 
 ::testing::AssertionResult isOneErrorLine(const CliResult &result)
 {
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') || result.err.count('\n') != 1)
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
+        result.err.count('\n') != 1)
         return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
     return ::testing::AssertionSuccess();
 }
@@ -50,8 +51,8 @@ LibraryCompile compileInProcess(const QString &projectPath)
     ErrorShowListWidget list;
     int errorCount = 0;
     int reserved = 0;
-    result.produced =
-        InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, result.block, &list, errorCount, reserved);
+    result.produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, result.block, &list,
+                                                                 errorCount, reserved);
     for (const QString &message : list.messages())
         result.printed += message.toUtf8() + '\n';
     return result;
@@ -68,7 +69,8 @@ QByteArray withoutStamp(QByteArray block)
 TEST(CliCompile, TinyProjectWritesBlockBesideProject)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
-    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VW10 16#1234, -5\nVB0 1 // one")));
+    ASSERT_TRUE(
+        project.addPage(QStringLiteral("DATA1"), QStringLiteral("VW10 16#1234, -5\nVB0 1 // one")));
     ASSERT_TRUE(project.addPage(QStringLiteral("DATA2"), QStringLiteral("VB20 'ab'")));
 
     const CliResult result = runCli({"compile", project.path()});
@@ -120,23 +122,27 @@ TEST(CliCompile, ProjectWithoutPages)
     const CliResult result = runCli({"compile", project.path()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, QByteArray("Block Size = 0 (bytes), 0 errors.\n"));
-    EXPECT_EQ(readFile(project.dir() + QStringLiteral("/project.blk")), compileInProcess(project.path()).block);
+    EXPECT_EQ(readFile(project.dir() + QStringLiteral("/project.blk")),
+              compileInProcess(project.path()).block);
 }
 
 TEST(CliCompile, FailingCompilePrintsErrorsAndWritesNothing)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
-    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\n100 1\nVB0 1.5.2")));
+    ASSERT_TRUE(
+        project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\n100 1\nVB0 1.5.2")));
     const QString blockPath = project.dir() + QStringLiteral("/project.blk");
     writeFile(blockPath, "previous block");
 
     const CliResult result = runCli({"compile", project.path()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
-    EXPECT_EQ(QString::fromUtf8(result.out),
-              QStringLiteral("Init V Data Page DATA1:line 2,ERROR 2772:Illegal syntax for the Data Page entry.\n"
-                             "Init V Data Page DATA1:line 3,ERROR 2772:Illegal syntax for the Data Page entry.\n"
-                             "Block Size = 0 (bytes), 2 errors.\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(result.out),
+        QStringLiteral(
+            "Init V Data Page DATA1:line 2,ERROR 2772:Illegal syntax for the Data Page entry.\n"
+            "Init V Data Page DATA1:line 3,ERROR 2772:Illegal syntax for the Data Page entry.\n"
+            "Block Size = 0 (bytes), 2 errors.\n"));
     EXPECT_EQ(result.out, compileInProcess(project.path()).printed);
     EXPECT_EQ(readFile(blockPath), QByteArray("previous block"));
 }
@@ -171,7 +177,8 @@ TEST(CliDecompile, ReplacesPagesFromBlock)
 {
     TempProject source(QStringLiteral("GENERIC"), QStringLiteral("100"));
     ASSERT_TRUE(source.addPage(QStringLiteral("DATA1"), QStringLiteral("VW10 16#1234, -5")));
-    ASSERT_TRUE(source.addPage(QStringLiteral("Zweite Seite"), QStringLiteral("VB0 'äb'\nVD4 2#101")));
+    ASSERT_TRUE(
+        source.addPage(QStringLiteral("Zweite Seite"), QStringLiteral("VB0 'äb'\nVD4 2#101")));
     ASSERT_TRUE(source.setPassword(QStringLiteral("Zweite Seite"), QStringLiteral("pw"), true));
     const QString blockPath = source.dir() + QStringLiteral("/source.blk");
     ASSERT_EQ(runCli({"compile", source.path(), "-o", blockPath}).exitCode, 0);
@@ -184,12 +191,14 @@ TEST(CliDecompile, ReplacesPagesFromBlock)
     EXPECT_TRUE(result.err.isEmpty());
 
     EXPECT_EQ(runCli({"page", "list", target.path()}).out, QByteArray("DATA1\nZweite Seite\n"));
-    EXPECT_EQ(runCli({"page", "get", target.path(), "DATA1"}).out, QByteArray("VW10    16#1234, -5"));
+    EXPECT_EQ(runCli({"page", "get", target.path(), "DATA1"}).out,
+              QByteArray("VW10    16#1234, -5"));
     EXPECT_TRUE(runCli({"info", target.path()}).out.contains("  Zweite Seite (password on)\n"));
     // The rebuilt pages compile to the same block.
     const QString againPath = target.dir() + QStringLiteral("/again.blk");
     ASSERT_EQ(runCli({"compile", target.path(), "-o", againPath}).exitCode, 0);
-    EXPECT_EQ(hexBytes(withoutStamp(readFile(againPath))), hexBytes(withoutStamp(readFile(blockPath))));
+    EXPECT_EQ(hexBytes(withoutStamp(readFile(againPath))),
+              hexBytes(withoutStamp(readFile(blockPath))));
 }
 
 TEST(CliDecompile, RefusedBlockLeavesProjectUnchanged)
@@ -222,11 +231,12 @@ TEST(CliDecompile, RefusedBlockLeavesProjectUnchanged)
         EXPECT_EQ(target.pageText(QStringLiteral("OLD")), QStringLiteral("VB50 9"));
     }
 
-    const CliResult missing = runCli({"decompile", target.path(), target.dir() + QStringLiteral("/none.blk")});
+    const CliResult missing =
+        runCli({"decompile", target.path(), target.dir() + QStringLiteral("/none.blk")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(isOneErrorLine(missing));
     EXPECT_TRUE(missing.err.contains("none.blk"));
     EXPECT_EQ(target.pages(), QStringList({"OLD"}));
 }
 
-}  // namespace
+} // namespace

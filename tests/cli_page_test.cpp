@@ -13,7 +13,8 @@ namespace {
 
 ::testing::AssertionResult isOneErrorLine(const CliResult &result)
 {
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') || result.err.count('\n') != 1)
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
+        result.err.count('\n') != 1)
         return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
     return ::testing::AssertionSuccess();
 }
@@ -237,9 +238,9 @@ TEST(CliPagePassword, SetFromStdinEnablesAndIsNeverShown)
         EXPECT_FALSE(propertyOf(project, QStringLiteral("B")).pwdEnable());
 
         const QByteArray secret = c.stored.toUtf8();
-        for (const QStringList &args : {QStringList{"info", project.path()},
-                                        QStringList{"page", "list", project.path()},
-                                        QStringList{"page", "get", project.path(), "A"}}) {
+        for (const QStringList &args :
+             {QStringList{"info", project.path()}, QStringList{"page", "list", project.path()},
+              QStringList{"page", "get", project.path(), "A"}}) {
             const CliResult shown = runCli(args);
             EXPECT_EQ(shown.exitCode, 0);
             EXPECT_FALSE(shown.out.contains(secret)) << shown.out.constData();
@@ -264,8 +265,8 @@ TEST(CliPagePassword, EmptyOrMissingPasswordRefused)
 {
     TempProject project;
     ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1")));
-    for (const QByteArray &input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n"),
-                                    QByteArray("\xFF\xFE\n")}) {
+    for (const QByteArray &input :
+         {QByteArray(), QByteArray("\n"), QByteArray("\r\n"), QByteArray("\xFF\xFE\n")}) {
         SCOPED_TRACE(hexBytes(input).toStdString());
         const CliResult result = runCli({"page", "password", project.path(), "A"}, input);
         EXPECT_EQ(result.exitCode, 1);
@@ -274,4 +275,4 @@ TEST(CliPagePassword, EmptyOrMissingPasswordRefused)
     }
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ namespace {
 
 ::testing::AssertionResult isOneErrorLine(const CliResult &result)
 {
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') || result.err.count('\n') != 1)
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
+        result.err.count('\n') != 1)
         return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
     return ::testing::AssertionSuccess();
 }
@@ -40,7 +41,8 @@ TEST(CliNew, BuiltInTypeNeedsNoVersion)
 {
     const QStringList types = knownPlcTypes();
     ASSERT_FALSE(types.isEmpty());
-    const QString builtIn = types.first() == QLatin1String("GENERIC") ? types.last() : types.first();
+    const QString builtIn =
+        types.first() == QLatin1String("GENERIC") ? types.last() : types.first();
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/a.idp");
     const CliResult result = runCli({"new", path, "--plc", builtIn});
@@ -70,7 +72,8 @@ TEST(CliNew, RefusesExistingFileAndLeavesItAlone)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    EXPECT_EQ(runCli({"new", project.path(), "--plc", "GENERIC", "--plc-version", "10"}).exitCode, 1);
+    EXPECT_EQ(runCli({"new", project.path(), "--plc", "GENERIC", "--plc-version", "10"}).exitCode,
+              1);
     QFile again(project.path());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), before);
@@ -169,4 +172,4 @@ TEST(CliProject, MissingOrForeignProject)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/foreign.blk")));
 }
 
-}  // namespace
+} // namespace

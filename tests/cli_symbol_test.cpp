@@ -14,7 +14,8 @@ namespace {
 
 ::testing::AssertionResult isOneErrorLine(const CliResult &result)
 {
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') || result.err.count('\n') != 1)
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
+        result.err.count('\n') != 1)
         return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
     return ::testing::AssertionSuccess();
 }
@@ -44,16 +45,19 @@ TEST(CliSymbol, SetListRm)
     ASSERT_EQ(runCli({"symbol", "set", p, "Speed", "VW4"}).exitCode, 0);
     ASSERT_EQ(runCli({"symbol", "set", p, "Limit", "-5", "--comment", "lower, hard"}).exitCode, 0);
     ASSERT_EQ(runCli({"symbol", "set", p, "温度_1", "'AB'"}).exitCode, 0);
-    ASSERT_EQ(runCli({"symbol", "set", p, "Greeting", "\"x, y\"", "--comment", "say \"hi\""}).exitCode, 0);
+    ASSERT_EQ(
+        runCli({"symbol", "set", p, "Greeting", "\"x, y\"", "--comment", "say \"hi\""}).exitCode,
+        0);
 
     CliResult result = runCli({"symbol", "list", p});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.err.isEmpty());
-    EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("name,text,comment\n"
-                                                            "Greeting,\"\"\"x, y\"\"\",\"say \"\"hi\"\"\"\n"
-                                                            "Limit,-5,\"lower, hard\"\n"
-                                                            "Speed,VW4,\n"
-                                                            "温度_1,'AB',\n"));
+    EXPECT_EQ(QString::fromUtf8(result.out),
+              QStringLiteral("name,text,comment\n"
+                             "Greeting,\"\"\"x, y\"\"\",\"say \"\"hi\"\"\"\n"
+                             "Limit,-5,\"lower, hard\"\n"
+                             "Speed,VW4,\n"
+                             "温度_1,'AB',\n"));
 
     // set replaces a symbol of the same name.
     ASSERT_EQ(runCli({"symbol", "set", p, "Speed", "VD8"}).exitCode, 0);
@@ -80,14 +84,14 @@ TEST(CliSymbol, NamesAPageLineCanUse)
         {"a_B_3", true},
         {QStringLiteral("温度"), true},
         {QStringLiteral("x\u4E00\u9FA5"), true},
-        {"Ab:c", false},       // a page line cuts the token at the colon
+        {"Ab:c", false}, // a page line cuts the token at the colon
         {"9lives", false},
         {"", false},
         {"two words", false},
         {"a-b", false},
         {"a.b", false},
         {QStringLiteral("Größe"), false},
-        {QStringLiteral("\u9FA6x"), false},  // just past the ideograph range
+        {QStringLiteral("\u9FA6x"), false}, // just past the ideograph range
         {"'AB'", false},
     };
     for (const auto &c : cases) {
@@ -183,7 +187,8 @@ TEST(CliSymbolImport, BadLineIsReportedAndNothingImported)
         const CliResult result = runCli({"symbol", "import", project.path(), file});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(isOneErrorLine(result));
-        EXPECT_TRUE(result.err.contains((file + QLatin1String(c.where)).toUtf8())) << result.err.constData();
+        EXPECT_TRUE(result.err.contains((file + QLatin1String(c.where)).toUtf8()))
+            << result.err.constData();
         EXPECT_EQ(symbolsOf(project).keys(), QStringList({"Existing"}));
     }
 }
@@ -192,7 +197,8 @@ TEST(CliSymbolImport, UnreadableOrEmptyFile)
 {
     TempProject project;
     const QString empty = writeFile(project.dir(), QStringLiteral("empty.csv"), QByteArray());
-    const QString latin1 = writeFile(project.dir(), QStringLiteral("l1.csv"), "name,text\nA,'\xE4'\n");
+    const QString latin1 =
+        writeFile(project.dir(), QStringLiteral("l1.csv"), "name,text\nA,'\xE4'\n");
     for (const QString &file : {project.dir() + QStringLiteral("/none.csv"), empty, latin1}) {
         SCOPED_TRACE(file.toStdString());
         const CliResult result = runCli({"symbol", "import", project.path(), file});
@@ -206,4 +212,4 @@ TEST(CliSymbolImport, UnreadableOrEmptyFile)
     EXPECT_TRUE(symbolsOf(project).isEmpty());
 }
 
-}  // namespace
+} // namespace

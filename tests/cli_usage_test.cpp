@@ -8,7 +8,8 @@ namespace {
 // A failing command says why on exactly one line of standard error.
 ::testing::AssertionResult isOneErrorLine(const CliResult &result)
 {
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') || result.err.count('\n') != 1)
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
+        result.err.count('\n') != 1)
         return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
     return ::testing::AssertionSuccess();
 }
@@ -82,9 +83,10 @@ TEST(CliUsage, MainHelpListsEveryCommand)
         EXPECT_TRUE(result.err.isEmpty());
         const QString out = QString::fromUtf8(result.out);
         EXPECT_TRUE(out.startsWith(QLatin1String("Usage: initdat COMMAND")));
-        for (const char *command : {"new ", "info ", "page list", "page add", "page set", "page get",
-                                    "page rm", "page password", "symbol set", "symbol rm",
-                                    "symbol list", "symbol import", "compile ", "decompile ", "dump "}) {
+        for (const char *command :
+             {"new ", "info ", "page list", "page add", "page set", "page get", "page rm",
+              "page password", "symbol set", "symbol rm", "symbol list", "symbol import",
+              "compile ", "decompile ", "dump "}) {
             EXPECT_TRUE(out.contains(QLatin1String("\n  ") + QLatin1String(command))) << command;
         }
     }
@@ -121,6 +123,7 @@ TEST(CliUsage, EveryCommandHasHelp)
         {"symbol import", "Usage: initdat symbol import [options] PROJECT FILE\n"},
         {"compile", "Usage: initdat compile [options] PROJECT\n"},
         {"decompile", "Usage: initdat decompile [options] PROJECT BLOCK\n"},
+        {"dump", "Usage: initdat dump [options] BLOCK\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
@@ -133,8 +136,9 @@ TEST(CliUsage, EveryCommandHasHelp)
     for (const char *group : {"page", "symbol"}) {
         const CliResult result = runCli({QString::fromLatin1(group), QStringLiteral("--help")});
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_TRUE(result.out.startsWith(QByteArray("Usage: initdat ") + group)) << result.out.constData();
+        EXPECT_TRUE(result.out.startsWith(QByteArray("Usage: initdat ") + group))
+            << result.out.constData();
     }
 }
 
-}  // namespace
+} // namespace

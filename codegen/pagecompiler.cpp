@@ -97,9 +97,8 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
         if (nameBytes > blockformat::maxPageNameLength) {
             return refuse(QObject::tr("The data page name \"%1\" is %2 bytes long, more than the "
                                       "%3 a compiled block can hold; nothing was compiled.")
-                              .arg(name)
-                              .arg(nameBytes)
-                              .arg(blockformat::maxPageNameLength));
+                              .arg(name, QString::number(nameBytes),
+                                   QString::number(blockformat::maxPageNameLength)));
         }
     }
 

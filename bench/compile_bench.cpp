@@ -35,8 +35,11 @@ void BM_CompileProject(benchmark::State &state)
     }
     state.counters["pages"] = pageCount;
     state.counters["blockBytes"] = block.size();
-    state.SetBytesProcessed(state.iterations() * pageCount *
-                            projectgenerator::pageText(0).toUtf8().size());
+    qint64 textBytes = 0;
+    for (int page = 0; page < pageCount; ++page)
+        textBytes += projectgenerator::pageText(page).toUtf8().size();
+    state.counters["textBytes"] = double(textBytes);
+    state.SetBytesProcessed(state.iterations() * textBytes);
 }
 
 BENCHMARK(BM_CompileProject)

@@ -12,8 +12,8 @@ using namespace cli;
 
 namespace {
 
-// Kept in step with the project version of the build.
-const char versionText[] = "1.0.0";
+// The project version of the build.
+const char versionText[] = INITDAT_VERSION;
 
 const char mainHelp[] =
     "Usage: initdat COMMAND [options] [arguments]\n"

@@ -4,15 +4,17 @@
 // by the bytes; the count FFFFFFFF stands for a null array with no bytes.
 #pragma once
 
+#include "compiler/initdatblk_global.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace datapagerecord {
 
 // The record of a page text: 00 00 00 01 00, the text's byte count, the text.
-QByteArray encode(const QString &text);
+INITDATBLK_EXPORT QByteArray encode(const QString &text);
 // The record of text bytes that are already in the local 8-bit encoding.
-QByteArray encodeBytes(const QByteArray &textBytes);
+INITDATBLK_EXPORT QByteArray encodeBytes(const QByteArray &textBytes);
 
 enum class DecodeResult {
     Ok,         // both arrays read
@@ -23,6 +25,6 @@ enum class DecodeResult {
 // Reads both arrays. Every count is checked against the bytes that remain, so
 // a damaged record can neither read out of bounds nor allocate more than its
 // own size. Bytes behind the second array are ignored.
-DecodeResult decode(const QByteArray &record, QByteArray *headerArray, QByteArray *textArray);
+INITDATBLK_EXPORT DecodeResult decode(const QByteArray &record, QByteArray *headerArray, QByteArray *textArray);
 
 }  // namespace datapagerecord

@@ -298,5 +298,5 @@ bool createPrjProject(const QString &projectPath, const QString &plcType, const 
 
 bool isPrjProject(const QString &projectPath)
 {
-    return prjstore::withProject(projectPath, [](Db &) { return true; });
+    return prjstore::isOpenable(projectPath);
 }

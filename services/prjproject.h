@@ -64,4 +64,10 @@ PRJSERVICES_EXPORT void prjSetBusyTimeout(int milliseconds);
 // prjStoreWriteCount for how many writes have been attempted since.
 PRJSERVICES_EXPORT void prjFailNthStoreWrite(int n);
 PRJSERVICES_EXPORT int prjStoreWriteCount();
+// The same for store reads: the n-th read from this call on fails (n = 0
+// switches failures off) as if the disk had refused it. A read is one call of
+// getPrjObjectChildren, getPrjObjectChildContent, PrjObjectProperty::getFromPrj,
+// getPrjPlcTypeVersion, getInitDataBlkDateTimeStamp or getPrjGlobalSymbols.
+PRJSERVICES_EXPORT void prjFailNthStoreRead(int n);
+PRJSERVICES_EXPORT int prjStoreReadCount();
 #endif

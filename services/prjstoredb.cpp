@@ -36,6 +36,8 @@ std::atomic<int> g_busyTimeoutMs{5000};
 #ifdef PRJ_FAULT_INJECTION
 std::atomic<int> g_failAt{0};
 std::atomic<int> g_writeCount{0};
+std::atomic<int> g_readFailAt{0};
+std::atomic<int> g_readCount{0};
 #endif
 
 // One lock for the whole store: connections and their statements are shared
@@ -169,6 +171,24 @@ bool countWrite()
 #endif
 }
 
+// Fault injection: true when this store read is the one chosen to fail.
+bool countRead()
+{
+#ifdef PRJ_FAULT_INJECTION
+    const int count = ++g_readCount;
+    const int failAt = g_readFailAt.load();
+    return failAt > 0 && count == failAt;
+#else
+    return false;
+#endif
+}
+
+const QString &injectedReadFault()
+{
+    static const QString text = QStringLiteral("cannot read project: disk I/O error (injected)");
+    return text;
+}
+
 const QString &injectedFault()
 {
     static const QString text = QStringLiteral("cannot write project: disk I/O error (injected)");
@@ -289,10 +309,24 @@ bool withProject(const QString &projectPath, const std::function<bool(Db &)> &wo
 {
     std::lock_guard<std::recursive_mutex> lock(storeMutex());
     clearError();
+    const bool inject = countRead();
     Db *db = acquire(projectPath);
     if (!db)
         return false;
+    // An injected fault fails the read before any row is seen, as an I/O
+    // error on the first page of the file would.
+    if (inject) {
+        setError(injectedReadFault());
+        return false;
+    }
     return work(*db);
+}
+
+bool isOpenable(const QString &projectPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    clearError();
+    return acquire(projectPath) != nullptr;
 }
 
 bool write(const QString &projectPath, const std::function<bool(Db &)> &work)
@@ -441,5 +475,16 @@ void prjFailNthStoreWrite(int n)
 int prjStoreWriteCount()
 {
     return prjstore::g_writeCount.load();
+}
+
+void prjFailNthStoreRead(int n)
+{
+    prjstore::g_readFailAt = n;
+    prjstore::g_readCount = 0;
+}
+
+int prjStoreReadCount()
+{
+    return prjstore::g_readCount.load();
 }
 #endif

@@ -61,9 +61,14 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// Runs `work` with the project's connection, the store's lock held. Returns
-// false (with the error text set) when the path is no readable project.
+// A store read: runs `work` with the project's connection, the store's lock
+// held; counted (and possibly failed) by fault injection. Returns false (with
+// the error text set) when the path is no readable project.
 bool withProject(const QString &projectPath, const std::function<bool(Db &)> &work);
+
+// True when the path names a project that opens; no store read, so fault
+// injection neither counts nor fails it.
+bool isOpenable(const QString &projectPath);
 
 // A store write: counted (and possibly failed) by fault injection, run inside
 // BEGIN IMMEDIATE ... COMMIT, or inside a savepoint of an open transaction,

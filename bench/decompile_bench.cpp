@@ -74,11 +74,11 @@ void BM_RenderBlock(benchmark::State &state)
         QMap<unsigned int, QString> texts;
         CoveredSet covered;
         const auto *image = reinterpret_cast<const uchar *>(contents.image.constData());
-        const auto *stream =
-            reinterpret_cast<const uchar *>(contents.section.constData()) + contents.descriptorOffset;
+        const auto *stream = reinterpret_cast<const uchar *>(contents.section.constData()) +
+                             contents.descriptorOffset;
         if (reConverData(image, contents.image.size(), int(contents.valueCount), stream,
-                         contents.section.size() - contents.descriptorOffset, &texts, &covered)
-            != 0) {
+                         contents.section.size() - contents.descriptorOffset, &texts,
+                         &covered) != 0) {
             state.SkipWithError("invalid descriptor");
             return;
         }

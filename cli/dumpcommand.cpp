@@ -27,24 +27,42 @@ QString field(const char *name, const QString &value)
 QString tagMeaning(quint8 tag)
 {
     switch (tag) {
-    case blockformat::TagByteBinary: return QStringLiteral("byte, binary");
-    case blockformat::TagByteHex: return QStringLiteral("byte, hexadecimal");
-    case blockformat::TagByteUnsigned: return QStringLiteral("byte, unsigned");
-    case blockformat::TagByteSigned: return QStringLiteral("byte, signed");
-    case blockformat::TagWordBinary: return QStringLiteral("word, binary");
-    case blockformat::TagWordHex: return QStringLiteral("word, hexadecimal");
-    case blockformat::TagWordUnsigned: return QStringLiteral("word, unsigned");
-    case blockformat::TagWordSigned: return QStringLiteral("word, signed");
-    case blockformat::TagDWordBinary: return QStringLiteral("double word, binary");
-    case blockformat::TagDWordHex: return QStringLiteral("double word, hexadecimal");
-    case blockformat::TagDWordUnsigned: return QStringLiteral("double word, unsigned");
-    case blockformat::TagDWordSigned: return QStringLiteral("double word, signed");
-    case blockformat::TagReal: return QStringLiteral("real");
-    case blockformat::TagByteString: return QStringLiteral("string");
-    case blockformat::TagByteChars: return QStringLiteral("characters, byte");
-    case blockformat::TagWordChars: return QStringLiteral("characters, word");
-    case blockformat::TagDWordChars: return QStringLiteral("characters, double word");
-    default: return QStringLiteral("invalid");
+    case blockformat::TagByteBinary:
+        return QStringLiteral("byte, binary");
+    case blockformat::TagByteHex:
+        return QStringLiteral("byte, hexadecimal");
+    case blockformat::TagByteUnsigned:
+        return QStringLiteral("byte, unsigned");
+    case blockformat::TagByteSigned:
+        return QStringLiteral("byte, signed");
+    case blockformat::TagWordBinary:
+        return QStringLiteral("word, binary");
+    case blockformat::TagWordHex:
+        return QStringLiteral("word, hexadecimal");
+    case blockformat::TagWordUnsigned:
+        return QStringLiteral("word, unsigned");
+    case blockformat::TagWordSigned:
+        return QStringLiteral("word, signed");
+    case blockformat::TagDWordBinary:
+        return QStringLiteral("double word, binary");
+    case blockformat::TagDWordHex:
+        return QStringLiteral("double word, hexadecimal");
+    case blockformat::TagDWordUnsigned:
+        return QStringLiteral("double word, unsigned");
+    case blockformat::TagDWordSigned:
+        return QStringLiteral("double word, signed");
+    case blockformat::TagReal:
+        return QStringLiteral("real");
+    case blockformat::TagByteString:
+        return QStringLiteral("string");
+    case blockformat::TagByteChars:
+        return QStringLiteral("characters, byte");
+    case blockformat::TagWordChars:
+        return QStringLiteral("characters, word");
+    case blockformat::TagDWordChars:
+        return QStringLiteral("characters, double word");
+    default:
+        return QStringLiteral("invalid");
     }
 }
 
@@ -84,9 +102,8 @@ void listPages(const blockreader::BlockContents &c)
     printLine(QStringLiteral("  index  password  name"));
     for (const blockreader::PageTableEntry &page : c.pages) {
         // Whether a password protects the page, never the password itself.
-        const QString password = page.passwordFlag != 0
-            ? QStringLiteral("enabled")
-            : QStringLiteral("none");
+        const QString password =
+            page.passwordFlag != 0 ? QStringLiteral("enabled") : QStringLiteral("none");
         printLine(QStringLiteral("  %1  %2  %3")
                       .arg(page.pageIndex, 5)
                       .arg(password, -8)
@@ -107,7 +124,8 @@ QString listValues(const blockreader::BlockContents &c)
     printLine(QStringLiteral("  offset  address   width  tag                          line  page"
                              "        value"));
     const auto *image = reinterpret_cast<const uchar *>(c.image.constData());
-    const auto *stream = reinterpret_cast<const uchar *>(c.section.constData()) + c.descriptorOffset;
+    const auto *stream =
+        reinterpret_cast<const uchar *>(c.section.constData()) + c.descriptorOffset;
     blockreader::DescriptorWalker walker(image, c.image.size(), stream,
                                          c.section.size() - c.descriptorOffset, c.descriptorOffset);
     walker.setKnownPages(blockreader::knownPages(c));
@@ -119,8 +137,8 @@ QString listValues(const blockreader::BlockContents &c)
             QLatin1String(valueformatter::addressPrefix(d.tag)) + QString::number(d.address);
         const QString tag = QStringLiteral("%1 %2").arg(d.tag, 2).arg(tagMeaning(d.tag));
         const QString lineKind = d.continuation == blockformat::continuationFlag
-            ? QStringLiteral("cont")
-            : QStringLiteral("new");
+                                     ? QStringLiteral("cont")
+                                     : QStringLiteral("new");
         printLine(QStringLiteral("  %1  %2  %3  %4  %5  %6  %7")
                       .arg(c.descriptorOffset + d.streamOffset, 6)
                       .arg(address, -8)
@@ -133,20 +151,23 @@ QString listValues(const blockreader::BlockContents &c)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 int runDump(const QStringList &arguments)
 {
-    CommandLine line(QStringLiteral("dump"),
-                     QStringLiteral("List the contents of a block file: header fields, page "
-                                    "table (without passwords) and every value with its V "
-                                    "address, width, value type tag, page and value as it "
-                                    "would be decompiled; \"offset\" is the descriptor's place in "
-                                    "the decompressed page section, \"line\" tells whether the "
-                                    "value starts a page line or continues one. A damaged block is listed as far "
-                                    "as it is sound, followed by its first fault and the offset "
-                                    "where it was found; the exit code is then 1."));
-    line.addArgument(QStringLiteral("BLOCK"), QStringLiteral("Block file (\"-\" for standard input)."));
+    CommandLine line(
+        QStringLiteral("dump"),
+        QStringLiteral(
+            "List the contents of a block file: header fields, page "
+            "table (without passwords) and every value with its V "
+            "address, width, value type tag, page and value as it "
+            "would be decompiled; \"offset\" is the descriptor's place in "
+            "the decompressed page section, \"line\" tells whether the "
+            "value starts a page line or continues one. A damaged block is listed as far "
+            "as it is sound, followed by its first fault and the offset "
+            "where it was found; the exit code is then 1."));
+    line.addArgument(QStringLiteral("BLOCK"),
+                     QStringLiteral("Block file (\"-\" for standard input)."));
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
         return exitCode;

@@ -21,7 +21,8 @@ const uchar *bytesOf(const QByteArray &bytes)
 
 bool failAt(BlockContents *contents, const char *area, qint64 offset, const QString &what)
 {
-    contents->fault = QStringLiteral("%1 offset %2: %3").arg(QLatin1String(area)).arg(offset).arg(what);
+    contents->fault =
+        QStringLiteral("%1 offset %2: %3").arg(QLatin1String(area)).arg(offset).arg(what);
     return false;
 }
 
@@ -72,7 +73,8 @@ public:
         if (!require(4, what))
             return false;
         const uchar *p = m_data + m_pos;
-        *value = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+        *value =
+            quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
         m_pos += 4;
         return true;
     }
@@ -115,8 +117,8 @@ QByteArray legacySection(int imageLength)
 {
     QByteArray section;
     const int nameLength = int(sizeof(blockformat::legacyPageName)) - 1;
-    section.reserve(1 + 1 + nameLength + blockformat::pageEntryFixedSize - 1
-                    + blockformat::valueCountSize + imageLength * blockformat::descriptorSize);
+    section.reserve(1 + 1 + nameLength + blockformat::pageEntryFixedSize - 1 +
+                    blockformat::valueCountSize + imageLength * blockformat::descriptorSize);
     section.append(char(1));
     section.append(char(nameLength));
     section.append(blockformat::legacyPageName, nameLength);
@@ -286,19 +288,20 @@ bool readPageTable(BlockContents *contents)
         PageTableEntry entry;
         entry.sectionOffset = cursor.offset();
         quint8 nameLength = 0;
-        if (!cursor.readByte("the page name length", &nameLength)
-            || !cursor.readBytes("the page name", nameLength, &entry.name)
-            || !cursor.readBytes("the page password", blockformat::pagePasswordSize,
-                                 &entry.password)
-            || !cursor.readByte("the password flag", &entry.passwordFlag)
-            || !cursor.readBigEndian16("the page index", &entry.pageIndex)) {
+        if (!cursor.readByte("the page name length", &nameLength) ||
+            !cursor.readBytes("the page name", nameLength, &entry.name) ||
+            !cursor.readBytes("the page password", blockformat::pagePasswordSize,
+                              &entry.password) ||
+            !cursor.readByte("the password flag", &entry.passwordFlag) ||
+            !cursor.readBigEndian16("the page index", &entry.pageIndex)) {
             return false;
         }
         // The project cannot hold two pages of one name, nor one without a
         // name, nor can two entries share an index: such a table is no
         // project's and could not be restored.
         if (entry.name.isEmpty())
-            return failInSection(contents, entry.sectionOffset, QStringLiteral("page without a name"));
+            return failInSection(contents, entry.sectionOffset,
+                                 QStringLiteral("page without a name"));
         for (const PageTableEntry &earlier : contents->pages) {
             if (earlier.name == entry.name) {
                 return failInSection(contents, entry.sectionOffset,
@@ -306,9 +309,9 @@ bool readPageTable(BlockContents *contents)
                                          .arg(QString::fromLocal8Bit(entry.name)));
             }
             if (earlier.pageIndex == entry.pageIndex) {
-                return failInSection(contents, entry.sectionOffset,
-                                     QStringLiteral("page index %1 appears twice")
-                                         .arg(entry.pageIndex));
+                return failInSection(
+                    contents, entry.sectionOffset,
+                    QStringLiteral("page index %1 appears twice").arg(entry.pageIndex));
             }
         }
         contents->pages.append(entry);
@@ -331,7 +334,7 @@ bool readPageTable(BlockContents *contents)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool readBlock(const QByteArray &block, BlockContents *contents)
 {
@@ -362,7 +365,9 @@ void DescriptorWalker::setKnownPages(const std::bitset<256> &pages)
 
 bool DescriptorWalker::fail(int streamOffset, const QString &what)
 {
-    m_fault = QStringLiteral("page section offset %1: %2").arg(qint64(m_faultBase) + streamOffset).arg(what);
+    m_fault = QStringLiteral("page section offset %1: %2")
+                  .arg(qint64(m_faultBase) + streamOffset)
+                  .arg(what);
     return false;
 }
 
@@ -381,7 +386,8 @@ bool DescriptorWalker::next(ValueDescriptor *descriptor)
         ++vOffset;
     }
     if (pos == m_streamLength)
-        return fail(pos, QStringLiteral("the descriptor stream ends before the value count is met"));
+        return fail(pos,
+                    QStringLiteral("the descriptor stream ends before the value count is met"));
     const int remaining = m_streamLength - pos;
     if (remaining < blockformat::descriptorSize) {
         return fail(pos, QStringLiteral("value descriptor needs %1 bytes, but only %2 remain")
@@ -434,12 +440,14 @@ bool DescriptorWalker::next(ValueDescriptor *descriptor)
         break;
     case blockformat::TagWordChars:
         if (d.stringLength != 2)
-            return fail(pos, QStringLiteral("word characters of length %1, not 2").arg(d.stringLength));
+            return fail(pos,
+                        QStringLiteral("word characters of length %1, not 2").arg(d.stringLength));
         break;
     case blockformat::TagDWordChars:
         if (d.stringLength != 4) {
-            return fail(pos, QStringLiteral("double-word characters of length %1, not 4")
-                                 .arg(d.stringLength));
+            return fail(
+                pos,
+                QStringLiteral("double-word characters of length %1, not 4").arg(d.stringLength));
         }
         break;
     default:
@@ -483,4 +491,4 @@ QString firstFault(const QByteArray &block)
     return QString();
 }
 
-}  // namespace blockreader
+} // namespace blockreader

@@ -30,8 +30,8 @@ namespace blockreader {
 constexpr int maxSectionSize = 1 << 20;
 
 struct PageTableEntry {
-    QByteArray name;       // local 8-bit encoding, as stored
-    QByteArray password;   // the 4 stored (encoded) bytes
+    QByteArray name;     // local 8-bit encoding, as stored
+    QByteArray password; // the 4 stored (encoded) bytes
     quint8 passwordFlag = 0;
     quint16 pageIndex = 0;
     int sectionOffset = 0; // where the entry starts in the page section
@@ -47,15 +47,15 @@ struct BlockContents {
     quint32 sectionLength = 0; // as stored (0: legacy block)
     quint32 imageLength = 0;
 
-    bool legacy = false;       // no page section: one page "USER0" is assumed
+    bool legacy = false; // no page section: one page "USER0" is assumed
     bool lengthsAgree = false;
-    QByteArray image;          // the V image, imageLength bytes
-    quint8 marker = 0;         // byte behind the image (not checked)
-    quint16 sizeHint = 0;      // low 16 bits of the uncompressed section length
-    int compressedLength = 0;  // bytes of the zlib stream
+    QByteArray image;         // the V image, imageLength bytes
+    quint8 marker = 0;        // byte behind the image (not checked)
+    quint16 sizeHint = 0;     // low 16 bits of the uncompressed section length
+    int compressedLength = 0; // bytes of the zlib stream
 
     bool sectionRead = false;
-    QByteArray section;        // decompressed (or synthesised) page section
+    QByteArray section; // decompressed (or synthesised) page section
 
     bool pageCountRead = false;
     int pageCount = 0;
@@ -63,9 +63,9 @@ struct BlockContents {
 
     bool valueCountRead = false;
     quint32 valueCount = 0;
-    int descriptorOffset = 0;  // section offset of the descriptor stream
+    int descriptorOffset = 0; // section offset of the descriptor stream
 
-    QString fault;             // first fault with its offset, or empty
+    QString fault; // first fault with its offset, or empty
 };
 
 // Reads header, image, page section, page table and value count. True when
@@ -75,13 +75,13 @@ struct BlockContents {
 
 // One value descriptor as the walk meets it.
 struct ValueDescriptor {
-    int streamOffset = 0;  // offset of the tag byte in the descriptor stream
-    int address = 0;       // V offset of the value's first byte
+    int streamOffset = 0; // offset of the tag byte in the descriptor stream
+    int address = 0;      // V offset of the value's first byte
     quint8 tag = 0;
     quint8 continuation = 0;
     quint8 pageIndex = 0;
     quint8 stringLength = 0; // only for the string tags 28 to 31
-    int width = 0;         // bytes the value occupies in the V image
+    int width = 0;           // bytes the value occupies in the V image
 };
 
 // Walks the descriptor stream over the V image: gap bytes advance the V
@@ -130,4 +130,4 @@ std::bitset<256> knownPages(const BlockContents &contents);
 // the first fault and its offset.
 INITDATBLK_EXPORT QString firstFault(const QByteArray &block);
 
-}  // namespace blockreader
+} // namespace blockreader

@@ -16,7 +16,7 @@ const uchar *bytesOf(const QByteArray &bytes)
 // The page that keeps non-zero V bytes no value descriptor accounts for.
 const char fallbackPageName[] = "_PLC_DATA0";
 
-}  // namespace
+} // namespace
 
 bool InitDatBlkCompiler::decompileBlock(const QString &projectPath, const QByteArray &block)
 {
@@ -35,8 +35,7 @@ bool InitDatBlkCompiler::decompileBlock(const QString &projectPath, const QByteA
     // readBlock has bounded the value count by the descriptor bytes, so it fits an int.
     if (reConverData(bytesOf(image), image.size(), int(contents.valueCount),
                      bytesOf(section) + contents.descriptorOffset,
-                     section.size() - contents.descriptorOffset, &pageTexts, &covered)
-        != 0) {
+                     section.size() - contents.descriptorOffset, &pageTexts, &covered) != 0) {
         return false;
     }
     // A value on a page the table does not list would be lost without a trace.

@@ -79,7 +79,7 @@ QString quoted(QChar quote, const unsigned char *bytes, int count)
     return quote + reConverStr(raw) + quote;
 }
 
-}  // namespace
+} // namespace
 
 QString realText(quint32 bits)
 {
@@ -165,7 +165,7 @@ QString valueText(unsigned char tag, const unsigned char *bytes, int width)
     }
 }
 
-}  // namespace valueformatter
+} // namespace valueformatter
 
 int reConverData(const unsigned char *image, int imageLength, int valueCount,
                  const unsigned char *stream, int streamLength,

@@ -39,4 +39,4 @@ INITDATBLK_EXPORT QString realText(quint32 bits);
 // "VB", "VW" or "VD": the address letters of a value of this tag.
 INITDATBLK_EXPORT const char *addressPrefix(unsigned char tag);
 
-}  // namespace valueformatter
+} // namespace valueformatter

@@ -117,4 +117,4 @@ inline void putBigEndian32(QByteArray &block, int offset, quint32 v)
     block[offset + 3] = char(v);
 }
 
-}  // namespace testblock
+} // namespace testblock

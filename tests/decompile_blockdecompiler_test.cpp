@@ -34,8 +34,8 @@ struct StoredPage {
     QString pwd;
     bool operator==(const StoredPage &o) const
     {
-        return name == o.name && text == o.text && pwdEnable == o.pwdEnable
-            && (!pwdEnable || pwd == o.pwd);
+        return name == o.name && text == o.text && pwdEnable == o.pwdEnable &&
+               (!pwdEnable || pwd == o.pwd);
     }
 };
 
@@ -91,8 +91,8 @@ QByteArray twoPageBlock()
 {
     const QVector<Page> pages = {{"DATA1", 0, 0}, {"DATA2", 1, 2, encodedPassword("AB  ")}};
     const QByteArray image = bytes({0, 0, 0x12, 0x34, 0x05, 'h', 'i', 0, 0x3F, 0xC0, 0, 0});
-    const QByteArray stream = gap(2) + desc(10, 0, 0) + desc(3, 1, 0) + desc(29, 0, 1, 2)
-        + gap(1) + desc(23, 0, 1);
+    const QByteArray stream =
+        gap(2) + desc(10, 0, 0) + desc(3, 1, 0) + desc(29, 0, 1, 2) + gap(1) + desc(23, 0, 1);
     return testblock::block(image, testblock::section(pages, 4, stream));
 }
 
@@ -104,12 +104,13 @@ TEST_F(DecompileTest, ValidBlocksRebuildPages)
         QVector<StoredPage> pages;
     };
     const Case cases[] = {
-        {"two pages with passwords, continuation and gaps", twoPageBlock(),
+        {"two pages with passwords, continuation and gaps",
+         twoPageBlock(),
          {{"DATA1", "VW2    16#1234, 5", false, ""},
           {"DATA2", "VB5    'hi'\nVD8    1.500000", true, "AB  "}}},
         {"page without values keeps its place",
-         testblock::block(bytes({7}), testblock::section({{"EMPTY", 0}, {"FULL", 1}}, 1,
-                                                         desc(3, 0, 1))),
+         testblock::block(bytes({7}),
+                          testblock::section({{"EMPTY", 0}, {"FULL", 1}}, 1, desc(3, 0, 1))),
          {{"EMPTY", "", false, ""}, {"FULL", "VB0    7", false, ""}}},
         {"pages come in page-table order, not address order",
          testblock::block(bytes({1, 2}), testblock::section({{"B", 0}, {"A", 1}}, 2,
@@ -130,17 +131,20 @@ TEST_F(DecompileTest, ValidBlocksRebuildPages)
         {"a page named _PLC_DATA0 is fine when nothing is uncovered",
          testblock::block(bytes({1}), testblock::section({{"_PLC_DATA0", 0}}, 1, desc(3, 0, 0))),
          {{"_PLC_DATA0", "VB0    1", false, ""}}},
-        {"no pages at all", testblock::block(QByteArray(), testblock::section({}, 0, QByteArray())),
+        {"no pages at all",
+         testblock::block(QByteArray(), testblock::section({}, 0, QByteArray())),
          {}},
         {"non-ASCII page name and string",
-         testblock::block(QByteArray("\x02\xC3\xA4", 3),
-                          testblock::section({{QByteArray("M\xC3\xBCHLE"), 0}}, 1,
-                                             desc(28, 0, 0, 2))),
-         {{QString::fromUtf8("M\xC3\xBCHLE"), QString::fromUtf8("VB0    \"\xC3\xA4\""), false, ""}}},
+         testblock::block(
+             QByteArray("\x02\xC3\xA4", 3),
+             testblock::section({{QByteArray("M\xC3\xBCHLE"), 0}}, 1, desc(28, 0, 0, 2))),
+         {{QString::fromUtf8("M\xC3\xBCHLE"), QString::fromUtf8("VB0    \"\xC3\xA4\""), false,
+           ""}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(blockreader::firstFault(c.block).isEmpty()) << blockreader::firstFault(c.block).toStdString();
+        ASSERT_TRUE(blockreader::firstFault(c.block).isEmpty())
+            << blockreader::firstFault(c.block).toStdString();
         ASSERT_TRUE(decompile(project, c.block));
         EXPECT_EQ(snapshot(project), c.pages);
     }
@@ -173,7 +177,8 @@ TEST_F(DecompileTest, InvalidBlocksLeaveProjectUnchanged)
         {"a byte more, length field counting two more", oneMore},
         {"a byte less, length field counting two less", oneLess},
         {"image length disagreeing with the others", imageTooLong},
-        {"invalid tag", testblock::block(bytes({1}), testblock::section(onePage, 1, desc(6, 0, 0)))},
+        {"invalid tag",
+         testblock::block(bytes({1}), testblock::section(onePage, 1, desc(6, 0, 0)))},
         {"tag 30 with string length 4",
          testblock::block(bytes({'A', 'B'}), testblock::section(onePage, 1, desc(30, 0, 0, 4)))},
         {"value past the image",
@@ -185,7 +190,8 @@ TEST_F(DecompileTest, InvalidBlocksLeaveProjectUnchanged)
         {"page index twice",
          testblock::block(bytes({1}), testblock::section({{"X", 0}, {"Y", 0}}, 1, desc(3, 0, 0)))},
         {"_PLC_DATA0 page in the block and an uncovered byte",
-         testblock::block(bytes({1, 9}), testblock::section({{"_PLC_DATA0", 0}}, 1, desc(3, 0, 0)))},
+         testblock::block(bytes({1, 9}),
+                          testblock::section({{"_PLC_DATA0", 0}}, 1, desc(3, 0, 0)))},
         {"value on a page the table does not list",
          testblock::block(bytes({1}), testblock::section(onePage, 1, desc(3, 0, 4)))},
         {"page section that is not a zlib stream",
@@ -258,8 +264,8 @@ TEST(Decompile, MissingProjectIsRefused)
 TEST_F(DecompileTest, FailingStoreWriteRollsBack)
 {
     const QByteArray blockWithFallback = testblock::block(
-        bytes({1, 0xFF}), testblock::section({{"A", 0}, {"B", 1, 2, encodedPassword("ABCD")}}, 1,
-                                             desc(3, 0, 0)));
+        bytes({1, 0xFF}),
+        testblock::section({{"A", 0}, {"B", 1, 2, encodedPassword("ABCD")}}, 1, desc(3, 0, 0)));
     for (const QByteArray &block : {blockWithFallback, QByteArray()}) {
         SCOPED_TRACE(block.isEmpty() ? "empty block" : "block with fallback page");
         bool done = false;
@@ -276,8 +282,9 @@ TEST_F(DecompileTest, FailingStoreWriteRollsBack)
         ASSERT_TRUE(done);
         EXPECT_GT(n, 2) << "no write ever failed: the injection did not reach the store";
         const QStringList expected = block.isEmpty()
-            ? QStringList()
-            : QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("_PLC_DATA0")};
+                                         ? QStringList()
+                                         : QStringList{QStringLiteral("A"), QStringLiteral("B"),
+                                                       QStringLiteral("_PLC_DATA0")};
         EXPECT_EQ(project.pages(), expected);
         // Put the user's pages back for the next block.
         for (const QString &name : project.pages())
@@ -293,4 +300,4 @@ TEST_F(DecompileTest, FailingStoreWriteRollsBack)
 }
 #endif
 
-}  // namespace
+} // namespace

@@ -81,7 +81,8 @@ TEST(FirstFault, NamesTheFaultAndItsOffset)
 {
     const QVector<Page> onePage = {{"DATA1", 0}};
     // Section offsets: page count 0, entry 1..13, value count 14..17, stream from 18.
-    QByteArray badLength = testblock::block(bytes({1}), testblock::section(onePage, 1, desc(3, 0, 0)));
+    QByteArray badLength =
+        testblock::block(bytes({1}), testblock::section(onePage, 1, desc(3, 0, 0)));
     testblock::putBigEndian32(badLength, 8, quint32(badLength.size() + 1));
     QByteArray shortSection = testblock::block(bytes({1}), testblock::section(onePage, 0, {}));
     testblock::putBigEndian32(shortSection, 28, 2);
@@ -95,16 +96,18 @@ TEST(FirstFault, NamesTheFaultAndItsOffset)
         const char *fault;
     };
     const Case cases[] = {
-        {"short header", bytes({0x70, 0x70}), "block offset 2: the block ends inside its 36-byte header"},
-        {"block length", badLength, "block offset 8: block length 64 does not match the block size 63"},
+        {"short header", bytes({0x70, 0x70}),
+         "block offset 2: the block ends inside its 36-byte header"},
+        {"block length", badLength,
+         "block offset 8: block length 64 does not match the block size 63"},
         {"section too short", shortSection,
          "block offset 28: section length 2 is too short for the section marker and size hint"},
         {"legacy too large", hugeLegacy, "block offset 32: a block without page section"},
         {"not zlib", testblock::blockWithStream(bytes({1}), bytes({1, 2, 3}), 3),
          "block offset 40: the compressed page section is damaged"},
         {"zlib cut short",
-         testblock::blockWithStream(bytes({1}),
-                                    testblock::deflateStream(testblock::section(onePage, 0, {})).left(6), 18),
+         testblock::blockWithStream(
+             bytes({1}), testblock::deflateStream(testblock::section(onePage, 0, {})).left(6), 18),
          "block offset 40: the compressed page section ends before its stream does"},
         {"page entry missing", testblock::block(bytes({1}), bytes({1})),
          "page section offset 1: the page name length needs 1 bytes, but only 0 remain"},
@@ -122,22 +125,26 @@ TEST(FirstFault, NamesTheFaultAndItsOffset)
          "page section offset 14: value count 4294967295"},
         {"unnamed page", testblock::block(bytes({1}), testblock::section({{"", 0}}, 0, {})),
          "page section offset 1: page without a name"},
-        {"name twice", testblock::block(bytes({1}), testblock::section({{"A", 0}, {"A", 1}}, 0, {})),
+        {"name twice",
+         testblock::block(bytes({1}), testblock::section({{"A", 0}, {"A", 1}}, 0, {})),
          "page section offset 10: page name \"A\" appears twice"},
         {"invalid tag after a gap",
-         testblock::block(bytes({1, 2}), testblock::section(onePage, 2, desc(3, 0, 0) + gap(1) + desc(8, 0, 0))),
+         testblock::block(bytes({1, 2}),
+                          testblock::section(onePage, 2, desc(3, 0, 0) + gap(1) + desc(8, 0, 0))),
          "page section offset 22: invalid value type tag 8"},
         {"gap past the image",
          testblock::block(bytes({1}), testblock::section(onePage, 1, gap(2) + desc(3, 0, 0))),
          "page section offset 19: gap bytes run past the end of the 1-byte V image"},
-        {"unknown page", testblock::block(bytes({1}), testblock::section(onePage, 1, desc(3, 0, 9))),
+        {"unknown page",
+         testblock::block(bytes({1}), testblock::section(onePage, 1, desc(3, 0, 9))),
          "page section offset 18: value at V offset 0 names page index 9"},
         {"string length against length byte",
          testblock::block(bytes({2, 'A', 'B'}), testblock::section(onePage, 1, desc(28, 0, 0, 1))),
          "page section offset 18: string length 1 differs from the length byte 2 at V offset 0"},
         {"value past the image",
          testblock::block(bytes({1, 2}), testblock::section(onePage, 1, gap(1) + desc(10, 0, 0))),
-         "page section offset 19: value of tag 10 at V offset 1 needs 2 bytes, but the V image ends at 2"},
+         "page section offset 19: value of tag 10 at V offset 1 needs 2 bytes, but the V image "
+         "ends at 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,11 +182,12 @@ TEST(ReadBlock, BombStopsAtTheBound)
     const QByteArray atBound = header + QByteArray(bound - header.size(), '\0');
     const QByteArray overBound = atBound + QByteArray(1, '\0');
     blockreader::BlockContents c;
-    EXPECT_TRUE(blockreader::readBlock(testblock::block(QByteArray(), atBound), &c)) << c.fault.toStdString();
+    EXPECT_TRUE(blockreader::readBlock(testblock::block(QByteArray(), atBound), &c))
+        << c.fault.toStdString();
     EXPECT_EQ(c.section.size(), bound);
     EXPECT_FALSE(blockreader::readBlock(testblock::block(QByteArray(), overBound), &c));
     EXPECT_TRUE(c.fault.contains(QStringLiteral("inflates beyond")));
     EXPECT_FALSE(c.sectionRead);
 }
 
-}  // namespace
+} // namespace

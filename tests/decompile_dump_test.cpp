@@ -38,8 +38,8 @@ QByteArray soundBlock()
     const QVector<Page> pages = {{"DATA1", 0},
                                  {QByteArray("K\xC3\xBChler"), 1, 2, encodePwdLen4("SECR")}};
     const QByteArray image = bytes({0, 0, 0x12, 0x34, 0xFB, 'h', 'i', 0, 0x3F, 0xC0, 0, 0});
-    const QByteArray stream = gap(2) + desc(10, 0, 0) + desc(4, 1, 0) + desc(29, 0, 1, 2) + gap(1)
-        + desc(23, 0, 1);
+    const QByteArray stream =
+        gap(2) + desc(10, 0, 0) + desc(4, 1, 0) + desc(29, 0, 1, 2) + gap(1) + desc(23, 0, 1);
     return testblock::block(image, testblock::section(pages, 4, stream));
 }
 
@@ -59,8 +59,10 @@ TEST_F(DumpTest, SoundBlockIsListedWhole)
         QStringLiteral("values           4"),
         QStringLiteral("VW2       2      10 word, hexadecimal         new   DATA1       16#1234"),
         QStringLiteral("VB4       1       4 byte, signed              cont  DATA1       -5"),
-        QString::fromUtf8("VB5       2      29 characters, byte          new   K\xC3\xBChler      'hi'"),
-        QString::fromUtf8("VD8       4      23 real                      new   K\xC3\xBChler      1.500000"),
+        QString::fromUtf8(
+            "VB5       2      29 characters, byte          new   K\xC3\xBChler      'hi'"),
+        QString::fromUtf8(
+            "VD8       4      23 real                      new   K\xC3\xBChler      1.500000"),
     };
     for (const QString &line : expected)
         EXPECT_TRUE(out.contains(line)) << line.toStdString() << "\nin:\n" << out.toStdString();
@@ -74,14 +76,17 @@ TEST_F(DumpTest, DamagedBlockIsListedUpToItsFirstFault)
 {
     const QVector<Page> pages = {{"DATA1", 0}};
     const QByteArray stream = desc(3, 0, 0) + desc(3, 1, 0) + desc(17, 0, 0);
-    const CliResult r = runCli(
-        {QStringLiteral("dump"),
-         write(testblock::block(bytes({7, 8, 9}), testblock::section(pages, 3, stream)))});
+    const CliResult r =
+        runCli({QStringLiteral("dump"),
+                write(testblock::block(bytes({7, 8, 9}), testblock::section(pages, 3, stream)))});
     EXPECT_EQ(r.exitCode, 1);
     const QString out = QString::fromUtf8(r.out);
-    EXPECT_TRUE(out.contains(QStringLiteral("VB0       1       3 byte, unsigned            new   DATA1       7")));
-    EXPECT_TRUE(out.contains(QStringLiteral("VB1       1       3 byte, unsigned            cont  DATA1       8")));
-    EXPECT_TRUE(out.contains(QStringLiteral("fault            page section offset 24: invalid value type tag 17")))
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("VB0       1       3 byte, unsigned            new   DATA1       7")));
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("VB1       1       3 byte, unsigned            cont  DATA1       8")));
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("fault            page section offset 24: invalid value type tag 17")))
         << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("VB2")));
     EXPECT_EQ(r.err.count('\n'), 1);
@@ -102,8 +107,10 @@ TEST_F(DumpTest, FaultsBeforeTheDescriptors)
         {"short header", soundBlock().left(20), "size             20 bytes",
          "block offset 20: the block ends inside its 36-byte header"},
         {"block length", longer, "image length     12", "block offset 8: block length"},
-        {"page table cut", testblock::block(bytes({1}), testblock::pageTable({{"A", 0}, {"B", 1}}).left(14)),
-         "      0  none      A", "page section offset 12: the page password needs 4 bytes, but only 2 remain"},
+        {"page table cut",
+         testblock::block(bytes({1}), testblock::pageTable({{"A", 0}, {"B", 1}}).left(14)),
+         "      0  none      A",
+         "page section offset 12: the page password needs 4 bytes, but only 2 remain"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +129,8 @@ TEST_F(DumpTest, LegacyAndEmptyBlocks)
     EXPECT_EQ(r.exitCode, 0);
     QString out = QString::fromUtf8(r.out);
     EXPECT_TRUE(out.contains(QStringLiteral("legacy block"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("VB1       1       2 byte, hexadecimal         new   USER0       16#7F")))
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("VB1       1       2 byte, hexadecimal         new   USER0       16#7F")))
         << out.toStdString();
 
     r = runCli({QStringLiteral("dump"), write(QByteArray())});
@@ -152,4 +160,4 @@ TEST_F(DumpTest, ReadsStandardInput)
     EXPECT_TRUE(r.out.contains("values           4"));
 }
 
-}  // namespace
+} // namespace

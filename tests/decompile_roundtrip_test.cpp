@@ -39,7 +39,7 @@ QString binary(quint32 v)
 // One string character or escape and the bytes it stands for.
 QString stringPiece(Rng &rng, int *bytes)
 {
-    static const char *const pieces[] = {"A", "z", "7", " ", "$$", "$'", "$\"", "$N", "$l",
+    static const char *const pieces[] = {"A",  "z",  "7",  " ",   "$$",  "$'",  "$\"", "$N", "$l",
                                          "$T", "$r", "$P", "$00", "$1f", "$41", "$ff", "$80"};
     *bytes = 1;
     if (pick(rng, 0, 20) == 0) {
@@ -128,7 +128,7 @@ QString valueLiteral(Rng &rng, int width, bool allowEmpty, int *size)
 }
 
 struct GeneratedProject {
-    QStringList names;        // in project order
+    QStringList names;          // in project order
     QVector<QStringList> lines; // per page, in the order written
     QVector<QString> passwords; // empty: none
 };
@@ -215,7 +215,7 @@ QString describe(const TempProject &project)
 TEST(RoundTrip, CompileDecompileCompileGivesTheSameBlock)
 {
     int valuesSeen = 0;
-    for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (unsigned seed = 1; seed <= 100; ++seed) {
         SCOPED_TRACE(seed);
         Rng rng(seed);
         bool usesSymbol = false;
@@ -250,9 +250,11 @@ TEST(RoundTrip, CompileDecompileCompileGivesTheSameBlock)
         blockreader::BlockContents contents;
         ASSERT_TRUE(blockreader::readBlock(first, &contents));
         valuesSeen += int(contents.valueCount);
-        EXPECT_EQ(first.mid(36, int(contents.imageLength)), second.mid(36, int(contents.imageLength)));
-        EXPECT_EQ(sectionOf(first), sectionOf(second))
-            << "original:\n" << original.toStdString() << "decompiled:\n" << decompiled.toStdString();
+        EXPECT_EQ(first.mid(36, int(contents.imageLength)),
+                  second.mid(36, int(contents.imageLength)));
+        EXPECT_EQ(sectionOf(first), sectionOf(second)) << "original:\n"
+                                                       << original.toStdString() << "decompiled:\n"
+                                                       << decompiled.toStdString();
         EXPECT_EQ(maskStamp(first), maskStamp(second));
 
         // The decompiled text is a fixed point: decompiling again gives it back.
@@ -264,4 +266,4 @@ TEST(RoundTrip, CompileDecompileCompileGivesTheSameBlock)
     EXPECT_GT(valuesSeen, 1000);
 }
 
-}  // namespace
+} // namespace

@@ -66,7 +66,8 @@ TEST_P(PieceTest, NewLineAndContinuation)
     const QByteArray stream = desc(3, 0, 0) + desc(c.tag, 1, 0, c.stringLength);
     const Render second = render(QByteArray(1, '\0') + c.image, 2, stream);
     ASSERT_EQ(second.result, 0);
-    EXPECT_EQ(second.texts.value(0), QStringLiteral("\nVB0    0") + QString::fromUtf8(c.continuation));
+    EXPECT_EQ(second.texts.value(0),
+              QStringLiteral("\nVB0    0") + QString::fromUtf8(c.continuation));
 }
 
 const PieceCase pieceCases[] = {
@@ -80,7 +81,8 @@ const PieceCase pieceCases[] = {
     {"ByteSignedZero", 4, bytes({0x00}), -1, "\nVB0    +0", ", +0"},
     {"ByteSignedMax", 4, bytes({0x7F}), -1, "\nVB0    +127", ", +127"},
     {"ByteSignedMin", 4, bytes({0x80}), -1, "\nVB0    -128", ", -128"},
-    {"WordBinary", 9, bytes({0x80, 0x01}), -1, "\nVW0    2#1000000000000001", ", 2#1000000000000001"},
+    {"WordBinary", 9, bytes({0x80, 0x01}), -1, "\nVW0    2#1000000000000001",
+     ", 2#1000000000000001"},
     {"WordBinaryZero", 9, bytes({0, 0}), -1, "\nVW0    2#0", ", 2#0"},
     {"WordHexNoLeadingZeros", 10, bytes({0x00, 0x0A}), -1, "\nVW0    16#A", ", 16#A"},
     {"WordHexMax", 10, bytes({0xFF, 0xFF}), -1, "\nVW0    16#FFFF", ", 16#FFFF"},
@@ -105,7 +107,8 @@ const PieceCase pieceCases[] = {
     {"RealNaN", 23, bytes({0x7F, 0xC0, 0, 0}), -1, "\nVD0    16#7FC00000", ", 16#7FC00000"},
     {"ByteString", 28, bytes({3, 'A', 'B', 'C'}), 3, "\nVB0    \"ABC\"", ", \"ABC\""},
     {"ByteStringEmpty", 28, bytes({0}), 0, "\nVB0    \"\"", ", \"\""},
-    {"ByteStringEscapes", 28, bytes({3, '$', '"', '\''}), 3, "\nVB0    \"$$$\"$'\"", ", \"$$$\"$'\""},
+    {"ByteStringEscapes", 28, bytes({3, '$', '"', '\''}), 3, "\nVB0    \"$$$\"$'\"",
+     ", \"$$$\"$'\""},
     {"ByteChars", 29, bytes({'h', 'i'}), 2, "\nVB0    'hi'", ", 'hi'"},
     {"WordChars", 30, bytes({'A', 'B'}), 2, "\nVW0    'AB'", ", 'AB'"},
     {"DWordChars", 31, bytes({'A', 'B', 'C', 'D'}), 4, "\nVD0    'ABCD'", ", 'ABCD'"},
@@ -137,13 +140,13 @@ TEST(RealText, FewestDigitsThatReadBack)
         {bitsOf(1.0e-5f), "1.000000E-05"},
         {bitsOf(0.0f), "0.000000"},
         {0x80000000u, "-0.000000"},
-        {0x3F800001u, "1.0000001"},              // 1.0000001: seven digits give 1.000000
-        {bitsOf(1234567.0f), "1234567.0"},      // seven integer digits: no bare point
-        {bitsOf(16777217.0f), "16777216.0"},    // eight digits, no exponent
-        {0x7F7FFFFFu, "3.40282347E+38"},         // the largest real needs nine
-        {0x00000001u, "1.401298E-45"},           // smallest subnormal
-        {0x7FC00000u, "16#7FC00000"},            // quiet NaN
-        {0xFFFFFFFFu, "16#FFFFFFFF"},            // NaN with the sign bit
+        {0x3F800001u, "1.0000001"},          // 1.0000001: seven digits give 1.000000
+        {bitsOf(1234567.0f), "1234567.0"},   // seven integer digits: no bare point
+        {bitsOf(16777217.0f), "16777216.0"}, // eight digits, no exponent
+        {0x7F7FFFFFu, "3.40282347E+38"},     // the largest real needs nine
+        {0x00000001u, "1.401298E-45"},       // smallest subnormal
+        {0x7FC00000u, "16#7FC00000"},        // quiet NaN
+        {0xFFFFFFFFu, "16#FFFFFFFF"},        // NaN with the sign bit
         {0x7F800000u, "+INF"},
         {0xFF800000u, "-INF"},
     };
@@ -158,8 +161,7 @@ TEST(RealText, FewestDigitsThatReadBack)
 // whole bit space.
 TEST(RealText, EveryFiniteRealReadsBack)
 {
-    const QRegularExpression realLiteral(
-        QStringLiteral("\\A[+-]?\\d+\\.\\d+([eE][+-]?\\d+)?\\z"));
+    const QRegularExpression realLiteral(QStringLiteral("\\A[+-]?\\d+\\.\\d+([eE][+-]?\\d+)?\\z"));
     for (quint64 b = 0; b <= 0xFFFFFFFFull; b += 65521) {
         const quint32 bits = quint32(b);
         if ((bits & 0x7F800000u) == 0x7F800000u)
@@ -178,8 +180,8 @@ TEST(ReConverData, LinesGapsAndPages)
     // VB0..VB2 on one line; five gap bytes put the next value at VB8; page 1
     // gets a word at VW9 between two values of page 0.
     const QByteArray image = bytes({1, 2, 3, 0, 0, 0, 0, 0, 0x05, 0x12, 0x34, 0xFF});
-    const QByteArray stream = desc(3, 0, 0) + desc(3, 1, 0) + desc(3, 1, 0) + gap(5)
-        + desc(2, 0, 0) + desc(10, 0, 1) + desc(4, 0, 0);
+    const QByteArray stream = desc(3, 0, 0) + desc(3, 1, 0) + desc(3, 1, 0) + gap(5) +
+                              desc(2, 0, 0) + desc(10, 0, 1) + desc(4, 0, 0);
     const Render r = render(image, 6, stream);
     ASSERT_EQ(r.result, 0);
     EXPECT_EQ(r.texts.value(0), QStringLiteral("\nVB0    1, 2, 3\nVB8    16#05\nVB11    -1"));
@@ -249,4 +251,4 @@ TEST(ReConverData, EmptyCharsAtEndOfImageAreValid)
     EXPECT_EQ(r.texts.value(0), QStringLiteral("\nVB0    7\nVB1    ''"));
 }
 
-}  // namespace
+} // namespace

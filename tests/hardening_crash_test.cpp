@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,20 @@ QVector<Page> readPages(const QString &projectPath, bool *readable)
         pages.append(page);
     }
     return pages;
+}
+
+// "ok" from SQLite's own check, when its shell is installed; empty otherwise.
+QString integrityCheck(const QString &projectPath)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        return QString();
+    QProcess process;
+    process.start(shell, {QStringLiteral("-readonly"), projectPath,
+                          QStringLiteral("PRAGMA integrity_check;")});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("sqlite3 did not finish");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 int envCount(const char *name, int fallback)
@@ -181,6 +196,10 @@ TEST_F(HardeningCrash, KilledDecompileLeavesOldOrNewPages)
             ASSERT_FALSE(ranToEnd) << "a finished decompile left the old pages";
             ASSERT_EQ(pages, oldPages) << "neither the old nor the new pages";
             ++killedWithOld;
+        }
+        const QString integrity = integrityCheck(path);
+        if (!integrity.isEmpty()) {
+            EXPECT_EQ(integrity.toStdString(), "ok");
         }
         // Reading the project above rolled back any transaction the kill cut
         // short; a journal left behind is no longer hot, and stays with its

@@ -102,13 +102,14 @@ protected:
             TempProject &source = sources[set];
             ASSERT_TRUE(source.isValid());
             for (int page = 0; page < 16; ++page) {
-                ASSERT_TRUE(source.addPage(QStringLiteral("DATA%1").arg(page), pageText(set, page)));
+                ASSERT_TRUE(
+                    source.addPage(QStringLiteral("DATA%1").arg(page), pageText(set, page)));
             }
             int errors = 0;
             int reserved = 0;
             QByteArray block;
             ASSERT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(source.path(), block, nullptr,
-                                                                  errors, reserved));
+                                                                   errors, reserved));
             blockPaths[set] = project.dir() + QStringLiteral("/set%1.blk").arg(set);
             QFile file(blockPaths[set]);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -117,7 +118,8 @@ protected:
         ASSERT_TRUE(project.isValid());
         for (int set = 0; set < 2; ++set) {
             // What each block gives once decompiled, and compiled again.
-            const CliResult run = runCli({QStringLiteral("decompile"), project.path(), blockPaths[set]});
+            const CliResult run =
+                runCli({QStringLiteral("decompile"), project.path(), blockPaths[set]});
             ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
             bool readable = false;
             pageSets[set] = readPages(project.path(), &pageOrders[set], &readable);
@@ -126,7 +128,7 @@ protected:
             int errors = 0;
             int reserved = 0;
             ASSERT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(project.path(), block, nullptr,
-                                                                  errors, reserved));
+                                                                   errors, reserved));
             blocks[set] = withoutStamp(block);
         }
         ASSERT_NE(pageSets[0], pageSets[1]);
@@ -191,10 +193,9 @@ void HardeningConcurrency::runRounds(bool checkBlock)
             EXPECT_TRUE(compileErr.contains(QLatin1String(busyMessage)) ||
                         compileOut.contains(QLatin1String(readFailureNotice)))
                 << compileOut.toStdString() << compileErr.toStdString();
-            ++outcomes["compile failed: " +
-                       (compileOut.contains(QLatin1String(readFailureNotice))
-                            ? std::string("read failure notice")
-                            : std::string("busy"))];
+            ++outcomes["compile failed: " + (compileOut.contains(QLatin1String(readFailureNotice))
+                                                 ? std::string("read failure notice")
+                                                 : std::string("busy"))];
         }
 
         // The project stays whole and holds one complete page set.
@@ -251,7 +252,8 @@ TEST_F(HardeningConcurrency, HeldProjectMakesTheCommandFailWithTheBusyMessage)
         run = runCli({QStringLiteral("decompile"), project.path(), blockPaths[other]});
         waitedMs = timer.elapsed();
     }
-    EXPECT_EQ(run.exitCode, 1) << "out: " << run.out.toStdString() << " err: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << "out: " << run.out.toStdString()
+                               << " err: " << run.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run.err).contains(QLatin1String(busyMessage)))
         << run.err.toStdString();
     // It waited for the busy timeout rather than giving up at once.

@@ -115,7 +115,7 @@ protected:
         int errors = 0;
         int reserved = 0;
         ASSERT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(source.path(), block, nullptr,
-                                                              errors, reserved));
+                                                               errors, reserved));
         blockPath = work.dir() + QStringLiteral("/large.blk");
         QFile file(blockPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -177,7 +177,8 @@ TEST_F(HardeningCrash, KilledDecompileLeavesOldOrNewPages)
         const QString path = copyOfProject(QStringLiteral("round%1").arg(round));
 
         QProcess child;
-        child.start(QStringLiteral(INITDAT_CLI_PATH), {QStringLiteral("decompile"), path, blockPath});
+        child.start(QStringLiteral(INITDAT_CLI_PATH),
+                    {QStringLiteral("decompile"), path, blockPath});
         ASSERT_TRUE(child.waitForStarted());
         QThread::usleep(static_cast<unsigned long>(delayUs));
         child.kill(); // SIGKILL

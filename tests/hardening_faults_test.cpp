@@ -72,7 +72,8 @@ void addPages(TempProject &project, std::initializer_list<PageSpec> pages)
         ASSERT_TRUE(project.addPage(QString::fromUtf8(p.name), QString::fromUtf8(p.text)))
             << p.name;
         if (p.password) {
-            ASSERT_TRUE(project.setPassword(QString::fromUtf8(p.name), QString::fromUtf8(p.password)))
+            ASSERT_TRUE(
+                project.setPassword(QString::fromUtf8(p.name), QString::fromUtf8(p.password)))
                 << p.name;
         }
     }
@@ -101,7 +102,7 @@ QByteArray compiledSourceBlock()
     int errors = 0;
     int reserved = 0;
     EXPECT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(source.path(), block, nullptr, errors,
-                                                          reserved));
+                                                           reserved));
     EXPECT_FALSE(block.isEmpty());
     return block;
 }
@@ -245,7 +246,7 @@ protected:
         int errors = 0;
         int reserved = 0;
         ASSERT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(project.path(), reference, nullptr,
-                                                              errors, reserved));
+                                                               errors, reserved));
         ASSERT_FALSE(reference.isEmpty());
         writeUsedFile();
     }
@@ -281,7 +282,7 @@ protected:
         int reserved = 0;
         prjFailNthStoreRead(n);
         out.ok = InitDatBlkCompiler::compilePrjInitDatBlock(project.path(), out.block, &list,
-                                                           out.errorCount, reserved);
+                                                            out.errorCount, reserved);
         out.reads = prjStoreReadCount();
         prjFailNthStoreRead(0);
         out.messages = list.messages();

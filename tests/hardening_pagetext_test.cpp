@@ -145,7 +145,9 @@ QVector<Case> cases()
         good("NUL inside a double-quoted string", QByteArray("VB0 \"a\000b\"", 9),
              QByteArray("\003a\000b", 4)),
         bad("NUL behind a string", QByteArray("VB0 'ab'\000", 9), {lineError(1, syntaxError)}),
-        good("undecodable bytes inside a string", "VB0 'a\xff\xfe" "b'",
+        good("undecodable bytes inside a string",
+             "VB0 'a\xff\xfe"
+             "b'",
              "a" + ufffd + ufffd + "b"),
         bad("undecodable bytes as a value", "VB0 1\xff", {lineError(1, syntaxError)}),
         bad("undecodable bytes as the address", "\xff\xfe 1", {lineError(1, syntaxError)}),
@@ -183,7 +185,7 @@ TEST_P(HardeningPageText, EndsWithTheRightErrorOrACorrectBlock)
     QElapsedTimer timer;
     timer.start();
     const bool ok = InitDatBlkCompiler::compilePrjInitDatBlock(project.path(), block, &list,
-                                                              errorCount, reserved);
+                                                               errorCount, reserved);
     const qint64 ms = timer.elapsed();
     // Reported, not asserted: the figures show where a flood costs time.
     std::cout << "[          ] " << c.what << ": " << ms << " ms" << std::endl;

@@ -75,7 +75,20 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     // Bytes beyond the work tables are out of range whatever the PLC says.
     const int addressLimit = std::clamp(vAreaSize, 0, addressSpace);
 
+    // The project cannot be read: the same notice as for an unreadable page.
+    // An empty page list is otherwise indistinguishable from a project
+    // without pages, which would compile to an empty block.
+    const auto abortUnreadable = [&]() {
+        if (errorList) {
+            errorList->append(
+                QObject::tr("Project file does not exist or is destroyed and process aborts."));
+        }
+        return false;
+    };
+
     const QStringList pageNames = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    if (pageNames.isEmpty() && !prjLastError().isEmpty())
+        return abortUnreadable();
     pageCount = pageNames.size();
 
     // A refusal costs one error and one message, and no block is produced.
@@ -131,11 +144,7 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
         if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, pageName, pageRecord) ||
             datapagerecord::decode(pageRecord, &recordHeaderArray, &recordTextArray) ==
                 datapagerecord::DecodeResult::Truncated) {
-            if (errorList) {
-                errorList->append(
-                    QObject::tr("Project file does not exist or is destroyed and process aborts."));
-            }
-            return false;
+            return abortUnreadable();
         }
         pageText = QString::fromLocal8Bit(recordTextArray.constData(), recordTextArray.size());
 
@@ -173,6 +182,10 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     for (int i = 0; i < pageCount; ++i) {
         PageEntry &entry = pageEntries[i];
         pageProperty.getFromPrj(projectPath, PrjInitDataPages, pageNames.at(i));
+        // Properties that cannot be read would drop the page's password from
+        // the block without a word.
+        if (!prjLastError().isEmpty())
+            return abortUnreadable();
         if (pageProperty.pwdEnable()) {
             const QString password = pageProperty.pwd().leftJustified(4, QLatin1Char(' '), true);
             entry.password = encodePwdLen4(password.toUpper().toLocal8Bit());

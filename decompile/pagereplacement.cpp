@@ -13,6 +13,10 @@ bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages)
     if (!transaction.isActive())
         return false;
     const QStringList existing = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    // A page list that could not be read would leave the old pages beside
+    // the new ones.
+    if (existing.isEmpty() && !prjLastError().isEmpty())
+        return false;
     for (const QString &name : existing) {
         if (!deletePrjObjectChild(projectPath, PrjInitDataPages, name))
             return false;

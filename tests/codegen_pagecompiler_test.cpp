@@ -8,6 +8,7 @@
 #include <prjproject.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,25 @@ TEST(PageCompiler, DamagedPageRecordAbortsWithTheFailureNotice)
               (QStringList{lineError("DATA1", 2, "ERROR 2779:Undefined global symbol."),
                            "Project file does not exist or is destroyed and process aborts."}));
     EXPECT_EQ(usedFile(project), QByteArray("previous"));
+}
+
+// A path that is no project has no page list to read. Compiling it must not
+// look like compiling a project without pages (an empty block and success).
+TEST(PageCompiler, PathThatIsNoProjectAbortsWithTheFailureNotice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/missing.idp");
+    Compiled c;
+    c.block = QByteArrayLiteral("previous");
+    c.ok = InitDatBlkCompiler::compilePrjInitDatBlock(path, c.block, &c.list, c.errorCount,
+                                                      c.reserved);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.list.messages(),
+              QStringList{QStringLiteral(
+                  "Project file does not exist or is destroyed and process aborts.")});
+    EXPECT_EQ(c.block, QByteArrayLiteral("previous"));
+    EXPECT_EQ(c.errorCount, 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/usevinidb.dat")));
 }
 
 TEST(PageCompiler, SymbolsStandForAddressesAndValues)

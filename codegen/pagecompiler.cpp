@@ -16,6 +16,7 @@
 #include <plctypes.h>
 #include <prjconvert.h>
 #include <prjproject.h>
+#include <prjtransaction.h>
 
 #include <QVector>
 
@@ -57,6 +58,9 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
                                       int &reserved)
 {
     // --- Set-up -------------------------------------------------------------
+    // Every store read of this compile sees one state of the project, so a
+    // decompile committing meanwhile cannot leave it half of each page set.
+    const PrjStoreReadScope readScope(projectPath);
     symbolOperator =
         PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), projectPath);
     QVector<QVector<QStringList>> lineTokenTable(maxPageCount);
@@ -263,8 +267,10 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     blockwriter::sortAndFillGaps(valueRecords);
     pageValueTable =
         blockwriter::buildPageSection(pageEntries, pageCount, valueCount, valueRecords);
-    block = blockwriter::assembleBlock(getInitDataBlkDateTimeStamp(projectPath), vImage,
-                                       pageValueTable);
+    const QByteArray stamp = getInitDataBlkDateTimeStamp(projectPath);
+    if (!prjLastError().isEmpty())
+        return abortUnreadable();
+    block = blockwriter::assembleBlock(stamp, vImage, pageValueTable);
 
     const QByteArray marks(reinterpret_cast<const char *>(t.usedMap), imageLength);
     // A used-address file that cannot be written is not reported; the block

@@ -132,7 +132,7 @@ Db *acquire(const QString &projectPath)
     auto it = map.find(path);
     Db *cached = it == map.end() ? nullptr : it->second.get();
     // Inside a transaction the connection stays whatever happens to the name.
-    if (cached && cached->inTransaction && cached->pid == getpid())
+    if (cached && (cached->inTransaction || cached->readDepth > 0) && cached->pid == getpid())
         return cached;
 
     struct stat st;
@@ -364,6 +364,12 @@ bool write(const QString &projectPath, const std::function<bool(Db &)> &work)
         return false;
     }
 
+    // A read scope promised its reads one state of the project; a write
+    // under it would break that promise (and could not take the lock).
+    if (db->readTransactionOpen) {
+        setError(QStringLiteral("the project is open for reading only"));
+        return false;
+    }
     if (!exec(*db, "BEGIN IMMEDIATE"))
         return false;
     bool ok = work(*db);
@@ -407,6 +413,10 @@ bool beginTransaction(const QString &projectPath)
         setError(QStringLiteral("a transaction is already open on this project"));
         return false;
     }
+    if (db->readTransactionOpen) {
+        setError(QStringLiteral("the project is open for reading only"));
+        return false;
+    }
     if (!exec(*db, "BEGIN IMMEDIATE"))
         return false;
     db->inTransaction = true;
@@ -443,6 +453,47 @@ bool finishTransaction(const QString &projectPath, bool commit)
     if (commit)
         setError(why);
     return false;
+}
+
+bool beginRead(const QString &projectPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    clearError();
+    Db *db = acquire(projectPath);
+    if (!db)
+        return false;
+    if (db->readDepth > 0 || db->inTransaction) {
+        ++db->readDepth;
+        return true;
+    }
+    // A deferred transaction takes its snapshot at the first read, so read
+    // something at once: from here on the scope's reads agree.
+    if (!exec(*db, "BEGIN DEFERRED"))
+        return false;
+    const int rc = sqlite3_exec(db->handle, "SELECT count(*) FROM meta", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setSqlError(*db, rc, QStringLiteral("cannot read project"));
+        sqlite3_exec(db->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    db->readDepth = 1;
+    db->readTransactionOpen = true;
+    return true;
+}
+
+void finishRead(const QString &projectPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(storeMutex());
+    const QString path = QFileInfo(projectPath).absoluteFilePath();
+    auto it = connections().find(path);
+    if (it == connections().end() || it->second->readDepth == 0)
+        return;
+    Db &db = *it->second;
+    if (--db.readDepth > 0 || !db.readTransactionOpen)
+        return;
+    db.readTransactionOpen = false;
+    // Nothing was written under the scope; ending it only drops the snapshot.
+    sqlite3_exec(db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void setBusyTimeout(int milliseconds)

@@ -33,6 +33,10 @@ struct Db {
     ino_t inode = 0;
     pid_t pid = 0;
     bool inTransaction = false;
+    // Open read scopes (PrjStoreReadScope); the outermost one holds a read
+    // transaction unless a write transaction was already open.
+    int readDepth = 0;
+    bool readTransactionOpen = false;
     bool transactionFailed = false;
     std::unordered_map<const char *, sqlite3_stmt *> statements;
 };
@@ -91,6 +95,9 @@ void setSqlError(Db &db, int code, const QString &what);
 // Transaction scope support.
 bool beginTransaction(const QString &projectPath);
 bool finishTransaction(const QString &projectPath, bool commit);
+// Read scope support: false (error text set) when the project cannot be read.
+bool beginRead(const QString &projectPath);
+void finishRead(const QString &projectPath);
 
 // Test hook: how long a call waits for a project held by another process.
 void setBusyTimeout(int milliseconds);

@@ -28,3 +28,14 @@ bool PrjStoreTransaction::commit()
     m_done = true;
     return prjstore::finishTransaction(m_projectPath, true);
 }
+
+PrjStoreReadScope::PrjStoreReadScope(const QString &projectPath)
+    : m_projectPath(projectPath), m_active(prjstore::beginRead(projectPath))
+{
+}
+
+PrjStoreReadScope::~PrjStoreReadScope()
+{
+    if (m_active)
+        prjstore::finishRead(m_projectPath);
+}

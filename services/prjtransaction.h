@@ -29,3 +29,26 @@ private:
     bool m_active = false;
     bool m_done = false;
 };
+
+// Makes the store reads of one job see one state of the project: from the
+// first read to the end of the scope no other process can commit a change in
+// between (a writer waits, within its busy timeout, until the scope ends). A
+// compile reads the page list, every page and every page's properties under
+// one scope, so a decompile running beside it cannot give it half of one page
+// set and half of another. Inside an open PrjStoreTransaction of the same
+// project the scope has nothing to add and does nothing.
+class PRJSERVICES_EXPORT PrjStoreReadScope
+{
+public:
+    explicit PrjStoreReadScope(const QString &projectPath);
+    ~PrjStoreReadScope();
+    PrjStoreReadScope(const PrjStoreReadScope &) = delete;
+    PrjStoreReadScope &operator=(const PrjStoreReadScope &) = delete;
+
+    // True when the reads of this scope see one state of the project.
+    bool isActive() const { return m_active; }
+
+private:
+    QString m_projectPath;
+    bool m_active = false;
+};

@@ -222,10 +222,10 @@ TEST_F(HardeningConcurrency, CompileAndDecompileAtTheSameTime)
     runRounds(false);
 }
 
-// Fails today: the compile reads the page list and every page in store calls
-// of their own, so a decompile that commits between them gives a block with
-// some pages of the old set and some of the new one, reported as a success.
-TEST_F(HardeningConcurrency, DISABLED_CompileBesideDecompileGivesTheBlockOfOnePageSet)
+// The compile reads the page list and every page in store calls of their
+// own; a decompile that committed between them would give a block with some
+// pages of the old set and some of the new one, reported as a success.
+TEST_F(HardeningConcurrency, CompileBesideDecompileGivesTheBlockOfOnePageSet)
 {
     runRounds(true);
 }

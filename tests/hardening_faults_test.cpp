@@ -200,10 +200,9 @@ TEST(HardeningDecompileFaults, BlockNamingAPageTwiceNeverChangesTheProject)
 }
 
 // A read that fails inside the replacement (the list of pages to delete)
-// must not leave old and new pages side by side. Fails today: a failed page
-// list reads as a project without pages, nothing is deleted, the new pages
-// are added beside the old ones and the decompile reports success.
-TEST(HardeningDecompileFaults, DISABLED_FailedReadNeverMixesOldAndNewPages)
+// must not leave old and new pages side by side: a failed page list must not
+// read as a project without pages, with the new pages added beside the old.
+TEST(HardeningDecompileFaults, FailedReadNeverMixesOldAndNewPages)
 {
     const QByteArray block = compiledSourceBlock();
     ASSERT_FALSE(block.isEmpty());
@@ -347,11 +346,11 @@ TEST_F(HardeningCompileFaults, FailedPageReadEndsWithTheNoticeAndTouchesNothing)
 
 // Whatever read fails, the compile must not hand out a block that differs
 // from the one the intact project gives: it fails, or it gives that block.
-// Fails today for the page list (a failed list reads as a project without
-// pages and compiles to an empty block), the page properties (a protected
-// page loses its password in the block) and the time stamp (the block keeps
-// the template's stamp).
-TEST_F(HardeningCompileFaults, DISABLED_FailedReadNeverGivesAWrongBlock)
+// The reads that could do so: the page list (read as a project without pages
+// it would compile to an empty block), the page properties (a protected page
+// would lose its password in the block) and the time stamp (the block would
+// keep the template's stamp).
+TEST_F(HardeningCompileFaults, FailedReadNeverGivesAWrongBlock)
 {
     for (int n = 1; n <= 200; ++n) {
         SCOPED_TRACE(testing::Message() << "store read " << n << " fails");

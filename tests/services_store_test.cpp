@@ -514,6 +514,57 @@ TEST(ServicesStore, ProjectHeldByAnotherConnectionMakesWritesFailAfterTimeout)
     prjSetBusyTimeout(5000);
 }
 
+TEST(ServicesStore, ReadScopeKeepsOtherWritersOutUntilItEnds)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("1")));
+    RawSqlite other;
+    ASSERT_TRUE(other.isValid());
+    ASSERT_TRUE(other.open(path));
+    {
+        const PrjStoreReadScope scope(path);
+        ASSERT_TRUE(scope.isActive());
+        EXPECT_EQ(project.pages(), QStringList({QStringLiteral("A")}));
+        // Another process cannot commit while the scope's reads are going on.
+        EXPECT_FALSE(other.exec("UPDATE meta SET value = value"));
+        // Nor can this process write under its own snapshot.
+        EXPECT_FALSE(insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("B")));
+        EXPECT_EQ(prjLastError(), QStringLiteral("the project is open for reading only"));
+        PrjStoreTransaction refused(path);
+        EXPECT_FALSE(refused.isActive());
+        EXPECT_EQ(project.pages(), QStringList({QStringLiteral("A")}));
+    }
+    EXPECT_TRUE(other.exec("UPDATE meta SET value = value"));
+    other.close();
+    EXPECT_TRUE(insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("B")));
+}
+
+TEST(ServicesStore, ReadScopeInsideATransactionJoinsIt)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    PrjStoreTransaction transaction(path);
+    ASSERT_TRUE(transaction.isActive());
+    {
+        const PrjStoreReadScope scope(path);
+        EXPECT_TRUE(scope.isActive());
+        EXPECT_TRUE(insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")));
+    }
+    EXPECT_TRUE(transaction.commit());
+    EXPECT_EQ(project.pages(), QStringList({QStringLiteral("A")}));
+}
+
+TEST(ServicesStore, ReadScopeOnAPathThatIsNoProjectIsInactive)
+{
+    QTemporaryDir dir;
+    const PrjStoreReadScope scope(dir.path() + QStringLiteral("/missing.idp"));
+    EXPECT_FALSE(scope.isActive());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.idp")));
+}
+
 TEST(ServicesStore, LastErrorIsPerThread)
 {
     EXPECT_FALSE(isPrjProject(QStringLiteral("/nonexistent/dir/p.idp")));

@@ -14,22 +14,6 @@
 
 namespace {
 
-::testing::AssertionResult isOneErrorLine(const CliResult &result)
-{
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
-        result.err.count('\n') != 1)
-        return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
-    return ::testing::AssertionSuccess();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -56,14 +40,6 @@ LibraryCompile compileInProcess(const QString &projectPath)
     for (const QString &message : list.messages())
         result.printed += message.toUtf8() + '\n';
     return result;
-}
-
-QByteArray withoutStamp(QByteArray block)
-{
-    if (block.size() >= blockformat::stampOffset + blockformat::stampSize)
-        block.replace(blockformat::stampOffset, blockformat::stampSize,
-                      QByteArray(blockformat::stampSize, '\0'));
-    return block;
 }
 
 TEST(CliCompile, TinyProjectWritesBlockBesideProject)

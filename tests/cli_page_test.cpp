@@ -11,14 +11,6 @@
 
 namespace {
 
-::testing::AssertionResult isOneErrorLine(const CliResult &result)
-{
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
-        result.err.count('\n') != 1)
-        return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
-    return ::testing::AssertionSuccess();
-}
-
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir + QLatin1Char('/') + name;

@@ -13,14 +13,6 @@
 
 namespace {
 
-::testing::AssertionResult isOneErrorLine(const CliResult &result)
-{
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
-        result.err.count('\n') != 1)
-        return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
-    return ::testing::AssertionSuccess();
-}
-
 TEST(CliNew, CreatesProjectOfTheGivenType)
 {
     QTemporaryDir dir;

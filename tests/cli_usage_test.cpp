@@ -5,15 +5,6 @@
 
 namespace {
 
-// A failing command says why on exactly one line of standard error.
-::testing::AssertionResult isOneErrorLine(const CliResult &result)
-{
-    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
-        result.err.count('\n') != 1)
-        return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
-    return ::testing::AssertionSuccess();
-}
-
 QStringList words(const char *text)
 {
     return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);

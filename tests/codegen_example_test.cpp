@@ -22,12 +22,6 @@ void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(ExampleProject, ScriptBuildsAndCompilesIt)
 {
     QTemporaryDir out;

@@ -181,13 +181,6 @@ GeneratedProject generate(Rng &rng, bool *usesSymbol)
     return g;
 }
 
-QByteArray maskStamp(QByteArray block)
-{
-    if (block.size() >= 28)
-        block.replace(12, 16, QByteArray(16, '\0'));
-    return block;
-}
-
 QByteArray sectionOf(const QByteArray &block)
 {
     blockreader::BlockContents contents;
@@ -255,7 +248,7 @@ TEST(RoundTrip, CompileDecompileCompileGivesTheSameBlock)
         EXPECT_EQ(sectionOf(first), sectionOf(second)) << "original:\n"
                                                        << original.toStdString() << "decompiled:\n"
                                                        << decompiled.toStdString();
-        EXPECT_EQ(maskStamp(first), maskStamp(second));
+        EXPECT_EQ(withoutStamp(first), withoutStamp(second));
 
         // The decompiled text is a fixed point: decompiling again gives it back.
         ASSERT_TRUE(InitDatBlkCompiler::decompilePrjInitDatBlock(project.path(), second));

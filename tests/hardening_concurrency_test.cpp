@@ -61,23 +61,6 @@ QString integrityCheck(const QString &projectPath)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// The block bytes with the time stamp area masked: two compiles of the same
-// pages differ only there.
-QByteArray withoutStamp(QByteArray block)
-{
-    if (block.size() >= 28)
-        block.replace(12, 16, QByteArray(16, '\0'));
-    return block;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 // Two page sets with the same page names, so that a compile reading some
 // pages of one set and some of the other would give a block of neither.
 QString pageText(int set, int page)

@@ -6,6 +6,9 @@
 #include <prjproject.h>
 #include <prjsymboloperator.h>
 
+#include "codegen/blockformat.h"
+
+#include <QFile>
 #include <QProcess>
 
 TempProject::TempProject(const QString &plcType, const QString &plcVersion)
@@ -78,4 +81,28 @@ QString hexBytes(const QByteArray &bytes)
 QByteArray fromHex(const char *hex)
 {
     return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
+::testing::AssertionResult isOneErrorLine(const CliResult &result)
+{
+    if (!result.err.startsWith("initdat: ") || !result.err.endsWith('\n') ||
+        result.err.count('\n') != 1)
+        return ::testing::AssertionFailure() << "stderr: " << result.err.constData();
+    return ::testing::AssertionSuccess();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QByteArray withoutStamp(QByteArray block)
+{
+    if (block.size() >= blockformat::stampOffset + blockformat::stampSize)
+        block.replace(blockformat::stampOffset, blockformat::stampSize,
+                      QByteArray(blockformat::stampSize, '\0'));
+    return block;
 }

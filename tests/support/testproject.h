@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 class TempProject
 {
 public:
@@ -48,3 +50,14 @@ CliResult runCli(const QStringList &args, const QByteArray &input = QByteArray()
 QString hexBytes(const QByteArray &bytes);
 // Bytes from hex text; blanks between pairs are ignored.
 QByteArray fromHex(const char *hex);
+
+// Success when the command wrote exactly one line to standard error, starting
+// "initdat: ".
+::testing::AssertionResult isOneErrorLine(const CliResult &result);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// The block with its time stamp area zeroed: two compiles of the same pages
+// differ only there.
+QByteArray withoutStamp(QByteArray block);

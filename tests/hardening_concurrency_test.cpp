@@ -47,20 +47,6 @@ std::map<QString, QString> readPages(const QString &projectPath, QStringList *or
     return pages;
 }
 
-// "ok" from SQLite's own check, when its shell is installed; empty otherwise.
-QString integrityCheck(const QString &projectPath)
-{
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(shell, {QStringLiteral("-readonly"), projectPath,
-                          QStringLiteral("PRAGMA integrity_check;")});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("sqlite3 did not finish");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // Two page sets with the same page names, so that a compile reading some
 // pages of one set and some of the other would give a block of neither.
 QString pageText(int set, int page)

@@ -61,20 +61,6 @@ QVector<Page> readPages(const QString &projectPath, bool *readable)
     return pages;
 }
 
-// "ok" from SQLite's own check, when its shell is installed; empty otherwise.
-QString integrityCheck(const QString &projectPath)
-{
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(shell, {QStringLiteral("-readonly"), projectPath,
-                          QStringLiteral("PRAGMA integrity_check;")});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("sqlite3 did not finish");
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 int envCount(const char *name, int fallback)
 {
     bool ok = false;

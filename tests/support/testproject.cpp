@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 TempProject::TempProject(const QString &plcType, const QString &plcVersion)
 {
@@ -105,4 +106,17 @@ QByteArray withoutStamp(QByteArray block)
         block.replace(blockformat::stampOffset, blockformat::stampSize,
                       QByteArray(blockformat::stampSize, '\0'));
     return block;
+}
+
+QString integrityCheck(const QString &projectPath)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        return QString();
+    QProcess process;
+    process.start(shell, {QStringLiteral("-readonly"), projectPath,
+                          QStringLiteral("PRAGMA integrity_check;")});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("sqlite3 did not finish");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }

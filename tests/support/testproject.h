@@ -61,3 +61,7 @@ QByteArray readFile(const QString &path);
 // The block with its time stamp area zeroed: two compiles of the same pages
 // differ only there.
 QByteArray withoutStamp(QByteArray block);
+
+// "ok" from SQLite's own integrity check of the project file, when the
+// sqlite3 shell is installed; empty otherwise.
+QString integrityCheck(const QString &projectPath);

@@ -57,6 +57,16 @@ qint64 childId(Db &db, PrjObject kind, const QString &name)
     return -1;
 }
 
+// The id of a child that must exist; 0 (error text set) when it does not or
+// cannot be read.
+qint64 existingChildId(Db &db, PrjObject kind, const QString &name)
+{
+    const qint64 id = childId(db, kind, name);
+    if (id == 0)
+        prjstore::setError(noSuchChild(kind, name));
+    return id > 0 ? id : 0;
+}
+
 bool touchIfPages(Db &db, PrjObject kind)
 {
     return kind != PrjInitDataPages || prjstore::touchPages(db);
@@ -126,13 +136,9 @@ bool savePrjObjectChildContent(const QString &projectPath, PrjObject kind, const
                                const QByteArray &content)
 {
     return prjstore::write(projectPath, [&](Db &db) {
-        const qint64 id = childId(db, kind, name);
-        if (id < 0)
+        const qint64 id = existingChildId(db, kind, name);
+        if (id == 0)
             return false;
-        if (id == 0) {
-            prjstore::setError(noSuchChild(kind, name));
-            return false;
-        }
         Statement save(db, "UPDATE objects SET content = ?1 WHERE id = ?2");
         if (!save.isValid())
             return false;
@@ -169,13 +175,9 @@ bool insertPrjObjectChild(const QString &projectPath, PrjObject kind, const QStr
 bool deletePrjObjectChild(const QString &projectPath, PrjObject kind, const QString &name)
 {
     return prjstore::write(projectPath, [&](Db &db) {
-        const qint64 id = childId(db, kind, name);
-        if (id < 0)
+        const qint64 id = existingChildId(db, kind, name);
+        if (id == 0)
             return false;
-        if (id == 0) {
-            prjstore::setError(noSuchChild(kind, name));
-            return false;
-        }
         // Positions of the others stay as they are: a gap keeps their order.
         Statement remove(db, "DELETE FROM objects WHERE id = ?1");
         if (!remove.isValid())

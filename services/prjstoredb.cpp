@@ -305,6 +305,16 @@ bool exec(Db &db, const char *sql)
     return false;
 }
 
+// A read scope promised its reads one state of the project; a write under
+// it would break that promise (and could not take the lock).
+static bool refusedUnderReadScope(Db &db)
+{
+    if (!db.readTransactionOpen)
+        return false;
+    setError(QStringLiteral("the project is open for reading only"));
+    return true;
+}
+
 bool withProject(const QString &projectPath, const std::function<bool(Db &)> &work)
 {
     std::lock_guard<std::recursive_mutex> lock(storeMutex());
@@ -364,13 +374,7 @@ bool write(const QString &projectPath, const std::function<bool(Db &)> &work)
         return false;
     }
 
-    // A read scope promised its reads one state of the project; a write
-    // under it would break that promise (and could not take the lock).
-    if (db->readTransactionOpen) {
-        setError(QStringLiteral("the project is open for reading only"));
-        return false;
-    }
-    if (!exec(*db, "BEGIN IMMEDIATE"))
+    if (refusedUnderReadScope(*db) || !exec(*db, "BEGIN IMMEDIATE"))
         return false;
     bool ok = work(*db);
     if (ok && inject) {
@@ -413,11 +417,7 @@ bool beginTransaction(const QString &projectPath)
         setError(QStringLiteral("a transaction is already open on this project"));
         return false;
     }
-    if (db->readTransactionOpen) {
-        setError(QStringLiteral("the project is open for reading only"));
-        return false;
-    }
-    if (!exec(*db, "BEGIN IMMEDIATE"))
+    if (refusedUnderReadScope(*db) || !exec(*db, "BEGIN IMMEDIATE"))
         return false;
     db->inTransaction = true;
     db->transactionFailed = false;

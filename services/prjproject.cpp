@@ -213,7 +213,8 @@ bool getPrjPlcTypeVersion(const QString &projectPath, QString &plcType, QString 
 QByteArray getInitDataBlkDateTimeStamp(const QString &projectPath)
 {
     // 8 bytes, most significant first: the milliseconds since 1970 (UTC) of
-    // the last change to the data pages as the project recorded it.
+    // the last change to anything a compile reads, as the project recorded
+    // it (never less than one past the stamp before).
     QByteArray stamp;
     prjstore::withProject(projectPath, [&](Db &db) {
         Statement read(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'pages_changed'");

@@ -40,8 +40,11 @@ PRJSERVICES_EXPORT bool deletePrjObjectChild(const QString &projectPath, PrjObje
 // The PLC type and version recorded in the project.
 PRJSERVICES_EXPORT bool getPrjPlcTypeVersion(const QString &projectPath, QString &plcType,
                                              QString &plcVersion);
-// At most 16 bytes that identify when the project's data pages last changed.
-// Compiling an unchanged project twice therefore gives the same stamp.
+// At most 16 bytes that identify when anything a compile reads last changed:
+// page texts, order, names, passwords and their enable flag, and symbols (the
+// PLC type and version are fixed when the project is created). Every store
+// write of those moves it forward; compiling an unchanged project twice
+// therefore gives the same stamp.
 PRJSERVICES_EXPORT QByteArray getInitDataBlkDateTimeStamp(const QString &projectPath);
 
 // --- Project management (hosts and the command line) --------------------------

@@ -79,6 +79,14 @@ bool isBusy(int code)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// A marker of the same family as ours: a project made by another (newer)
+// version of the store, not a stranger's database.
+bool isOtherFormat(const QByteArray &marker)
+{
+    const QByteArray family("initdat-project-");
+    return marker.startsWith(family) && marker.size() > family.size() && marker != kFormatMarker;
+}
+
 // Opens the file without ever creating it and checks the format marker.
 std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
 {
@@ -98,25 +106,26 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
     sqlite3_stmt *stmt = nullptr;
     rc = sqlite3_prepare_v2(db->handle, "SELECT value FROM meta WHERE key = 'format'", -1, &stmt,
                             nullptr);
-    bool marked = false;
+    QByteArray marker;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            const auto *text = sqlite3_column_text(stmt, 0);
-            marked = text && qstrcmp(reinterpret_cast<const char *>(text), kFormatMarker) == 0;
-        }
+        if (rc == SQLITE_ROW)
+            marker = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     }
     sqlite3_finalize(stmt);
-    if (!marked) {
-        if (isBusy(rc))
-            setError(QStringLiteral("project is busy (locked by another process)"));
-        else if ((rc & 0xFF) == SQLITE_NOTADB)
-            setError(notAProject(path, "not a project file"));
-        else
-            setError(notAProject(path, "no project data in it"));
-        return nullptr;
-    }
-    return db;
+    if (marker == kFormatMarker)
+        return db;
+    if (isBusy(rc))
+        setError(QStringLiteral("project is busy (locked by another process)"));
+    else if ((rc & 0xFF) == SQLITE_NOTADB)
+        setError(notAProject(path, "not a project file"));
+    else if (isOtherFormat(marker))
+        setError(QStringLiteral("%1 is a project in format \"%2\", which this version of "
+                                "initdat cannot read (it reads \"%3\")")
+                     .arg(path, QString::fromUtf8(marker), QLatin1String(kFormatMarker)));
+    else
+        setError(notAProject(path, "no project data in it"));
+    return nullptr;
 }
 
 // The cached connection of the project at `path`, opened or reopened as

@@ -87,24 +87,63 @@ void PrjSymbolOperator::setSymbol(const QString &name, const QString &text)
     m_table.insert(name, text);
 }
 
+bool isPrjAddressFormName(const QString &name)
+{
+    if (name.size() < 3 || name.at(0).toUpper() != QLatin1Char('V'))
+        return false;
+    const QChar width = name.at(1).toUpper();
+    if (width != QLatin1Char('B') && width != QLatin1Char('W') && width != QLatin1Char('D'))
+        return false;
+    // Digits as the address syntax counts them (QChar::isDigit).
+    for (int i = 2; i < name.size(); ++i) {
+        if (!name.at(i).isDigit())
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Refuses what no symbol may be, with a message naming the symbol.
+bool checkNewSymbol(const QString &name, const QString &text)
+{
+    if (name.isEmpty() || text.isEmpty()) {
+        prjstore::setError(QStringLiteral("a symbol needs a name and a text"));
+        return false;
+    }
+    if (isPrjAddressFormName(name)) {
+        prjstore::setError(QStringLiteral("\"%1\" has the form of a V address and cannot be a "
+                                          "symbol name")
+                               .arg(name));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool setPrjGlobalSymbol(const QString &projectPath, const QString &name, const QString &text,
                         const QString &comment)
 {
     return prjstore::write(projectPath, [&](Db &db) {
-        if (name.isEmpty() || text.isEmpty()) {
-            prjstore::setError(QStringLiteral("a symbol needs a name and a text"));
+        if (!checkNewSymbol(name, text))
             return false;
-        }
-        Statement save(db,
-                       "INSERT OR REPLACE INTO symbols(name, text, comment) VALUES(?1, ?2, ?3)");
+        // A null comment keeps what the symbol had; a new symbol gets none.
+        Statement save(db, "INSERT INTO symbols(name, text, comment) VALUES(?1, ?2, "
+                           "COALESCE(?3, '')) ON CONFLICT(name) DO UPDATE SET "
+                           "text = excluded.text, comment = COALESCE(?3, comment)");
         if (!save.isValid())
             return false;
-        save.bind(1, name).bind(2, text).bind(3, comment.isNull() ? QStringLiteral("") : comment);
+        save.bind(1, name).bind(2, text);
+        if (!comment.isNull())
+            save.bind(3, comment);
         const int rc = save.step();
-        if (rc == SQLITE_DONE)
-            return true;
-        prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
-        return false;
+        if (rc != SQLITE_DONE) {
+            prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
+            return false;
+        }
+        // A symbol decides where a page's values go: the stamp must move.
+        return prjstore::touchPages(db);
     });
 }
 
@@ -124,7 +163,7 @@ bool removePrjGlobalSymbol(const QString &projectPath, const QString &name)
             prjstore::setError(QStringLiteral("there is no symbol named \"%1\"").arg(name));
             return false;
         }
-        return true;
+        return prjstore::touchPages(db);
     });
 }
 

@@ -51,10 +51,18 @@ struct PrjSymbolEntry {
     QString comment;
 };
 
-// Adds or replaces a global symbol; refuses an empty name or text.
+// True when `name` has the form of a V address: "V", then "B", "W" or "D",
+// then digits, in any case ("VB7", "vw12", "Vd0"). A page line looks a name
+// up before it reads it as an address, so such a symbol would move every
+// value written at that address elsewhere; the table refuses these names.
+PRJSERVICES_EXPORT bool isPrjAddressFormName(const QString &name);
+// Adds or replaces a global symbol; refuses an empty name or text and a name
+// of address form (see isPrjAddressFormName). Keeps the existing comment of
+// a replaced symbol when `comment` is null. Moves the project's stamp.
 PRJSERVICES_EXPORT bool setPrjGlobalSymbol(const QString &projectPath, const QString &name,
                                            const QString &text, const QString &comment = QString());
-// Removes a global symbol; false when there is none of that name.
+// Removes a global symbol; false when there is none of that name. Moves the
+// project's stamp.
 PRJSERVICES_EXPORT bool removePrjGlobalSymbol(const QString &projectPath, const QString &name);
 // All global symbols ordered by name; `ok` tells whether the project could be read.
 PRJSERVICES_EXPORT QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath,

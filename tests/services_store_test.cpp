@@ -436,7 +436,9 @@ TEST(ServicesStore, NestedTransactionScopeIsRefused)
     EXPECT_EQ(project.pages(), QStringList({QStringLiteral("A")}));
 }
 
-TEST(ServicesStore, StampFollowsPageChangesOnly)
+// The stamp moves with everything a compile reads (page texts, order, names,
+// passwords and their flag, symbols) and with nothing else.
+TEST(ServicesStore, StampFollowsWhatACompileReads)
 {
     TempProject project;
     ASSERT_TRUE(project.isValid());
@@ -448,7 +450,7 @@ TEST(ServicesStore, StampFollowsPageChangesOnly)
     struct Step {
         const char *what;
         std::function<void()> run;
-        bool changesPages;
+        bool changesStamp;
     } steps[] = {
         {"insert", [&] { insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); },
          true},
@@ -468,18 +470,36 @@ TEST(ServicesStore, StampFollowsPageChangesOnly)
              property.saveToPrj(path, PrjInitDataPages, QStringLiteral("A"));
          },
          true},
+        {"password text",
+         [&] {
+             PrjObjectProperty property;
+             property.setPwd(QStringLiteral("pw"));
+             property.setPwdEnable(true);
+             property.saveToPrj(path, PrjInitDataPages, QStringLiteral("A"));
+         },
+         true},
         {"symbol", [&] { setPrjGlobalSymbol(path, QStringLiteral("S"), QStringLiteral("1")); },
-         false},
+         true},
+        {"symbol text",
+         [&] { setPrjGlobalSymbol(path, QStringLiteral("S"), QStringLiteral("VW2")); }, true},
+        {"symbol reads", [&] { getPrjGlobalSymbols(path); }, false},
+        {"refused symbol",
+         [&] { setPrjGlobalSymbol(path, QStringLiteral("VB2"), QStringLiteral("VW4")); }, false},
+        {"symbol removed", [&] { removePrjGlobalSymbol(path, QStringLiteral("S")); }, true},
         {"refused insert", [&] { insertPrjObjectChild(path, PrjInitDataPages, "A"); }, false},
+        // A second page, then the first removed and added again: the order
+        // changes, the set of names does not.
+        {"second page", [&] { insertPrjObjectChild(path, PrjInitDataPages, "B"); }, true},
         {"delete", [&] { deletePrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); },
          true},
+        {"order", [&] { insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("A")); }, true},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         // Back-to-back changes within one millisecond must still differ.
         step.run();
         const QByteArray now = getInitDataBlkDateTimeStamp(path);
-        EXPECT_EQ(now != stamp, step.changesPages);
+        EXPECT_EQ(now != stamp, step.changesStamp);
         EXPECT_EQ(now, getInitDataBlkDateTimeStamp(path));
         stamp = now;
     }

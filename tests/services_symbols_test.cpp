@@ -35,12 +35,46 @@ TEST(ServicesSymbols, StoredTableAddsReplacesAndRemoves)
     EXPECT_EQ(symbols[0].text, QStringLiteral("'AB'"));
     EXPECT_EQ(symbols[1].name, QStringLiteral("Speed"));
     EXPECT_EQ(symbols[1].text, QStringLiteral("VW6"));
-    EXPECT_TRUE(symbols[1].comment.isEmpty());
+    // Replaced without a comment, the symbol keeps its comment; an empty
+    // comment clears it.
+    EXPECT_EQ(symbols[1].comment, QStringLiteral("motor speed"));
+    EXPECT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("Speed"), QStringLiteral("VW6"),
+                                   QStringLiteral("")));
+    EXPECT_TRUE(getPrjGlobalSymbols(path).at(1).comment.isEmpty());
 
     EXPECT_TRUE(removePrjGlobalSymbol(path, QStringLiteral("Name")));
     symbols = getPrjGlobalSymbols(path, &ok);
     ASSERT_EQ(symbols.size(), 1);
     EXPECT_EQ(symbols[0].name, QStringLiteral("Speed"));
+}
+
+// A page line looks a name up before it reads it as an address, so a symbol
+// named like an address would move that address's values elsewhere.
+TEST(ServicesSymbols, NamesOfAddressFormAreRefused)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const struct {
+        const char *name;
+        bool refused;
+    } cases[] = {
+        {"VB7", true},     {"vw12", true},  {"Vd0", true},   {"VB65535", true},
+        {"VW99999", true}, {"VB", false},   {"VB7x", false}, {"VX7", false},
+        {"V7", false},     {"xVB7", false}, {"VB_7", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(isPrjAddressFormName(name), c.refused);
+        EXPECT_EQ(setPrjGlobalSymbol(project.path(), name, QStringLiteral("VW100")), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(prjLastError(),
+                      QStringLiteral("\"%1\" has the form of a V address and cannot be a symbol "
+                                     "name")
+                          .arg(name));
+        }
+    }
+    EXPECT_EQ(getPrjGlobalSymbols(project.path()).size(), 6);
 }
 
 TEST(ServicesSymbols, OperatorLooksUpExactNames)

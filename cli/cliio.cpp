@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace cli {
 namespace {
 
@@ -42,6 +44,21 @@ int fail(const QString &message)
 {
     writeErr(QLatin1String("initdat: ") + oneLine(message));
     return ExitFailed;
+}
+
+void warn(const QString &message)
+{
+    writeErr(QLatin1String("initdat: warning: ") + oneLine(message));
+}
+
+void notice(const QString &message)
+{
+    writeErr(QLatin1String("initdat: ") + oneLine(message));
+}
+
+bool stdinIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
 }
 
 int usageError(const QString &command, const QString &message)

@@ -16,6 +16,12 @@ void printLine(const QString &line);
 // "initdat: <message>" as one line on standard error; returns ExitFailed so
 // that a command can `return fail(...)`.
 int fail(const QString &message);
+// "initdat: warning: <message>" as one line on standard error; the command
+// goes on and its exit code does not change.
+void warn(const QString &message);
+// "initdat: <message>" as one line on standard error, for a notice that is
+// neither a result nor a failure.
+void notice(const QString &message);
 // A usage error of `command` ("page add"): one line on standard error that
 // points at the command's help; returns ExitUsage.
 int usageError(const QString &command, const QString &message);
@@ -23,6 +29,8 @@ int usageError(const QString &command, const QString &message);
 // The whole content of `path`, or of standard input when `path` is empty or
 // "-". False with a one-line reason in `error` when it cannot be read.
 [[nodiscard]] bool readInput(const QString &path, QByteArray *bytes, QString *error);
+// True when standard input is a terminal (nobody piped anything in).
+bool stdinIsTerminal();
 // Decodes UTF-8 exactly: a byte order mark stays part of the text, so that
 // encoding the result as UTF-8 gives back the same bytes. False for bytes
 // that are not valid UTF-8.

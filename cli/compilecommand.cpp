@@ -8,8 +8,15 @@
 
 #include <errorshowlistwidget.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 
 using namespace cli;
 
@@ -24,6 +31,12 @@ QString defaultBlockPath(const QString &projectPath)
     return directory + info.completeBaseName() + QLatin1String(".blk");
 }
 
+// Where a compile puts the used-address file: beside the project file.
+QString usedAddressFilePath(const QString &projectPath)
+{
+    return QFileInfo(projectPath).absolutePath() + QLatin1String("/usevinidb.dat");
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     const QFileInfo infoA(a);
@@ -33,16 +46,108 @@ bool sameFile(const QString &a, const QString &b)
     return infoA.absoluteFilePath() == infoB.absoluteFilePath();
 }
 
+// The system's reason for the last failed call when Qt has none of its own
+// (a full disk shows only at the flush of the commit, as "Unknown error").
+QString failureReason(const QFileDevice &file, int systemError)
+{
+    if (systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return file.errorString();
+}
+
 // Replaces the file only once the whole block is on disk, so a failed write
 // never leaves half a block in place of the previous one.
 bool writeBlock(const QString &path, const QByteArray &block, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(block) != block.size() || !file.commit()) {
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }
+    if (file.write(block) != block.size()) {
+        *error = failureReason(file, errno);
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        *error = failureReason(file, errno);
+        return false;
+    }
     return true;
+}
+
+// What identifies one state of the used-address file: a rewrite changes its
+// modification time (nanoseconds) or size.
+struct FileState {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+};
+
+FileState fileState(const QString &path)
+{
+    FileState state;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return state;
+    state.exists = true;
+    state.size = qint64(st.st_size);
+    state.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return state;
+}
+
+// The V image length that the block's header records (4 bytes, most
+// significant first); -1 when the block is too short to hold it.
+qint64 imageLengthOf(const QByteArray &block)
+{
+    const int offset = 32;
+    if (block.size() < offset + 4)
+        return -1;
+    const auto *p = reinterpret_cast<const uchar *>(block.constData()) + offset;
+    return (qint64(p[0]) << 24) | (qint64(p[1]) << 16) | (qint64(p[2]) << 8) | qint64(p[3]);
+}
+
+// Why the used-address file at `path` is not what the compile should have
+// left there; empty when it is. `before` is its state before the compile.
+QString usedAddressFault(const QString &path, const FileState &before, qint64 expected)
+{
+    const FileState after = fileState(path);
+    if (!after.exists) {
+        if (QFileInfo::exists(path))
+            return QStringLiteral("a directory or other non-file is in its place");
+        return QStringLiteral("it could not be created in %1").arg(QFileInfo(path).absolutePath());
+    }
+    if (after.size != expected)
+        return QStringLiteral("it has %1 bytes instead of %2").arg(after.size).arg(expected);
+    if (!before.exists || after.modifiedNs != before.modifiedNs)
+        return QString();
+    // Same size and time: either rewritten within the clock's resolution or
+    // left as it was. Opening it as the compile does, without truncating it,
+    // tells which and gives the system's reason.
+    QFile probe(path);
+    return probe.open(QIODevice::Append) ? QString() : probe.errorString();
+}
+
+// The library writes the used-address file beside the project but reports
+// nothing when it cannot; the file belongs to the job, so a compile that
+// could not write it says so (the block is still good).
+void checkUsedAddressFile(const QString &projectPath, const FileState &before,
+                          const QByteArray &block)
+{
+    const QString path = usedAddressFilePath(projectPath);
+    const QString fault = usedAddressFault(path, before, imageLengthOf(block));
+    if (!fault.isEmpty())
+        warn(QStringLiteral("%1: the used-address file was not written: %2").arg(path, fault));
+}
+
+// Every message of the compile, one per line.
+QByteArray messageText(const ErrorShowListWidget &messages)
+{
+    QString text;
+    for (const QString &message : messages.messages())
+        text += message + QLatin1Char('\n');
+    return text.toUtf8();
 }
 
 } // namespace
@@ -50,10 +155,13 @@ bool writeBlock(const QString &path, const QByteArray &block, QString *error)
 int runCompile(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("compile"),
-                     QStringLiteral("Compile the project's data pages into a block. Every message "
-                                    "of the compile is printed on standard output, one per line. "
-                                    "The block is written only when the compile produced one; "
-                                    "the exit code is then 0, otherwise 1."));
+                     QStringLiteral("Compile the project's data pages into a block. On success the "
+                                    "summary line is printed on standard output and the block "
+                                    "is written (exit code 0); when the compile fails, every "
+                                    "message of the compile goes to standard error, one per "
+                                    "line, and the exit code is 1. A used-address file "
+                                    "usevinidb.dat is written beside the project; when it "
+                                    "cannot be, a warning says so."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
@@ -76,14 +184,19 @@ int runCompile(const QStringList &arguments)
     ErrorShowListWidget messages;
     int errorCount = 0;
     int reserved = 0;
+    const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
     const bool produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages,
                                                                      errorCount, reserved);
-    QString text;
-    for (const QString &message : messages.messages())
-        text += message + QLatin1Char('\n');
-    writeOut(text.toUtf8());
-    if (!produced)
+    // A failed compile's messages are its diagnostics; a produced block's
+    // one summary line is its result.
+    if (!produced) {
+        const QByteArray text = messageText(messages);
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
         return ExitFailed;
+    }
+    writeOut(messageText(messages));
+    checkUsedAddressFile(projectPath, usedBefore, block);
 
     QString error;
     if (!writeBlock(blockPath, block, &error))

@@ -8,7 +8,10 @@
 #include "codegen/blockreader.h"
 #include "decompile/valueformatter.h"
 
+#include <QDateTime>
 #include <QHash>
+
+#include <algorithm>
 
 using namespace cli;
 
@@ -66,6 +69,26 @@ QString tagMeaning(quint8 tag)
     }
 }
 
+// The project store's stamp is the time of the last change in milliseconds
+// since 1970 (UTC), most significant byte first, in the first 8 bytes of the
+// stamp area; shown as a date when it reads as one from 2000 to 2199.
+QString stampText(const QByteArray &stamp)
+{
+    const QString bytes = hex(stamp);
+    if (stamp.size() < 8)
+        return bytes;
+    quint64 ms = 0;
+    for (int i = 0; i < 8; ++i)
+        ms = (ms << 8) | quint8(stamp.at(i));
+    const quint64 from = 946684800000ULL; // 2000-01-01
+    const quint64 to = 7258118400000ULL;  // 2200-01-01
+    if (ms < from || ms >= to)
+        return bytes;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+    return QStringLiteral("%1 (%2 UTC)")
+        .arg(bytes, time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
+
 void listHeader(const QString &path, int size, const blockreader::BlockContents &c)
 {
     printLine(field("block", path));
@@ -74,7 +97,7 @@ void listHeader(const QString &path, int size, const blockreader::BlockContents 
         return;
     printLine(field("fixed bytes", hex(c.fixedBytes)));
     printLine(field("block length", QString::number(c.blockLength)));
-    printLine(field("time stamp", hex(c.stamp)));
+    printLine(field("time stamp", stampText(c.stamp)));
     printLine(field("section length", QString::number(c.sectionLength)));
     printLine(field("image length", QString::number(c.imageLength)));
     if (!c.lengthsAgree)
@@ -119,10 +142,17 @@ QString listValues(const blockreader::BlockContents &c)
     if (c.valueCount == 0)
         return QString();
     QHash<int, QString> pageNames;
-    for (const blockreader::PageTableEntry &page : c.pages)
-        pageNames.insert(page.pageIndex & 0xFF, QString::fromLocal8Bit(page.name));
-    printLine(QStringLiteral("  offset  address   width  tag                          line  page"
-                             "        value"));
+    // The page column is as wide as the longest name, so that long names or
+    // names with blanks keep the value column aligned.
+    int pageWidth = 10;
+    for (const blockreader::PageTableEntry &page : c.pages) {
+        const QString name = QString::fromLocal8Bit(page.name);
+        pageNames.insert(page.pageIndex & 0xFF, name);
+        pageWidth = std::max(pageWidth, int(name.size()));
+    }
+    printLine(QStringLiteral("  offset  address   width  tag                          line  %1  "
+                             "value")
+                  .arg(QStringLiteral("page"), -pageWidth));
     const auto *image = reinterpret_cast<const uchar *>(c.image.constData());
     const auto *stream =
         reinterpret_cast<const uchar *>(c.section.constData()) + c.descriptorOffset;
@@ -145,7 +175,7 @@ QString listValues(const blockreader::BlockContents &c)
                       .arg(d.width, -5)
                       .arg(tag, -27)
                       .arg(lineKind, -4)
-                      .arg(pageNames.value(d.pageIndex), -10)
+                      .arg(pageNames.value(d.pageIndex), -pageWidth)
                       .arg(valueformatter::valueText(d.tag, image + d.address, d.width)));
     }
     return QString();
@@ -180,8 +210,8 @@ int runDump(const QStringList &arguments)
 
     if (block.isEmpty()) {
         printLine(field("block", path));
-        printLine(field("size", QStringLiteral("0 bytes (empty block: a decompile deletes every "
-                                               "data page)")));
+        printLine(field("size", QStringLiteral("0 bytes (empty block: 'initdat decompile' refuses "
+                                               "it; a host's decompile deletes every data page)")));
         return ExitOk;
     }
     blockreader::BlockContents contents;

@@ -149,6 +149,22 @@ int dispatch(const QStringList &arguments)
     return ExitUsage;
 }
 
+// Arguments are UTF-8; bytes that are not would reach a page name, a symbol
+// or a path as replacement characters, so such an argument is refused.
+bool argumentsAreUtf8(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        QString decoded;
+        if (decodeUtf8(QByteArray(argv[i]), &decoded))
+            continue;
+        fail(QStringLiteral("argument %1 is not valid UTF-8: %2 (names and texts are UTF-8)")
+                 .arg(i)
+                 .arg(QString::fromLatin1(QByteArray(argv[i]).toPercentEncoding())));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,6 +172,8 @@ int main(int argc, char **argv)
     // The library stores page text in the local 8-bit encoding; the host's
     // files and streams are UTF-8 whatever the machine's locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    if (!argumentsAreUtf8(argc, argv))
+        return ExitUsage;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("initdat"));
     QCoreApplication::setApplicationVersion(QLatin1String(versionText));

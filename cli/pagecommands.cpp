@@ -25,6 +25,10 @@ bool checkNewPageName(const QString &name, QString *reason)
         *reason = QStringLiteral("a page name cannot be empty");
         return false;
     }
+    if (name.trimmed().isEmpty()) {
+        *reason = QStringLiteral("a page name cannot be only blanks");
+        return false;
+    }
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control) {
             *reason = QStringLiteral("a page name cannot contain control characters");
@@ -44,13 +48,17 @@ bool readPageText(const QString &file, QString *text)
 {
     QByteArray bytes;
     QString error;
+    const bool fromStdin = file.isEmpty() || file == QLatin1String("-");
+    // Without a file and without a pipe the command would wait in silence.
+    if (fromStdin && stdinIsTerminal())
+        notice(QStringLiteral("reading the page text from standard input until end of file "
+                              "(Ctrl-D)"));
     if (!readInput(file, &bytes, &error)) {
         fail(error);
         return false;
     }
     if (!decodeUtf8(bytes, text)) {
-        const QString source =
-            file.isEmpty() || file == QLatin1String("-") ? QStringLiteral("standard input") : file;
+        const QString source = fromStdin ? QStringLiteral("standard input") : file;
         fail(QStringLiteral("%1: page text is not valid UTF-8").arg(source));
         return false;
     }
@@ -60,6 +68,24 @@ bool readPageText(const QString &file, QString *text)
     if (text->startsWith(QChar(0xFEFF)))
         text->remove(0, 1);
     return true;
+}
+
+// A compile takes at most this many pages; a page beyond them could never
+// be compiled.
+bool roomForAnotherPage(const QString &projectPath)
+{
+    const int maxPages = InitDatBlkCompiler::maxPageCount;
+    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    if (pages.isEmpty() && !prjLastError().isEmpty()) {
+        fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+        return false;
+    }
+    if (pages.size() < maxPages)
+        return true;
+    fail(QStringLiteral("%1: the project already has %2 pages, the most that a compile takes")
+             .arg(projectPath)
+             .arg(maxPages));
+    return false;
 }
 
 void addProjectArgument(CommandLine &line)
@@ -96,9 +122,10 @@ int runPageAdd(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("page add"),
                      QStringLiteral("Add a new data page at the end of the project. Its text "
-                                    "(UTF-8) is read from FILE, or from standard input when FILE "
-                                    "is missing or '-', and stored byte for byte (line ends "
-                                    "included; a leading byte order mark is dropped)."));
+                                    "(UTF-8) is read from FILE, or from standard input until end "
+                                    "of file when FILE is missing or '-', and stored byte for "
+                                    "byte (line ends included; a leading byte order mark is "
+                                    "dropped). A project holds at most 128 pages."));
     addProjectArgument(line);
     line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the new page."));
     line.addArgument(QStringLiteral("FILE"), QStringLiteral("File holding the page text."), true);
@@ -125,6 +152,10 @@ int runPageAdd(const QStringList &arguments)
     if (!transaction.isActive())
         return fail(QStringLiteral("%1: %2").arg(
             projectPath, storeReason(QStringLiteral("cannot open the project"))));
+    // Counted under the transaction, so that two hosts cannot both add the
+    // last page that fits.
+    if (!roomForAnotherPage(projectPath))
+        return ExitFailed;
     if (!InitDatBlkCompiler::insertDatBlock(projectPath, pageName, text)) {
         return fail(
             QStringLiteral("%1: cannot add page '%2': %3")

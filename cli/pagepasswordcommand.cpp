@@ -29,6 +29,24 @@ int saveProperty(const QString &projectPath, const QString &pageName, PrjObjectP
     return ExitOk;
 }
 
+// A compiled block keeps exactly 4 password bytes, upper-cased and padded
+// with blanks, so only such a password comes back from a decompile as it was
+// given (apart from its case).
+constexpr int maxPasswordLength = 4;
+
+bool checkPassword(const QString &password)
+{
+    bool printableAscii = true;
+    for (const QChar c : password)
+        printableAscii = printableAscii && c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+    if (password.size() <= maxPasswordLength && printableAscii)
+        return true;
+    fail(QStringLiteral("a page password has at most %1 characters, each a printable ASCII "
+                        "character (letters, digits, punctuation or blank)")
+             .arg(maxPasswordLength));
+    return false;
+}
+
 bool readNewPassword(const QString &pageName, QString *password)
 {
     QString error;
@@ -40,6 +58,8 @@ bool readNewPassword(const QString &pageName, QString *password)
         fail(QStringLiteral("an empty password is refused (use --off to disable the password)"));
         return false;
     }
+    if (!checkPassword(*password))
+        return false;
     if (!stdinIsTerminal())
         return true;
     // Typed blind, so it is typed twice.
@@ -62,8 +82,10 @@ int runPagePassword(const QStringList &arguments)
     CommandLine line(QStringLiteral("page password"),
                      QStringLiteral("Set and enable the password of a data page, reading it as "
                                     "one line from standard input (not echoed on a terminal), or "
-                                    "disable the password with --off. A compiled block keeps the "
-                                    "first 4 characters of a password, upper-cased."));
+                                    "disable the password with --off. A password has up to 4 "
+                                    "printable ASCII characters and is not case-sensitive (a "
+                                    "compiled block keeps it upper-cased); it protects a page "
+                                    "against casual edits and is no secret."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the page."));
     const QCommandLineOption offOption(QStringLiteral("off"),

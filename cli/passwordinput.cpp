@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,53 +58,56 @@ public:
     EchoOff &operator=(const EchoOff &) = delete;
 };
 
+enum class LineRead { Ok, Failed, TooLong };
+
 // Reads byte by byte so that nothing behind the line is consumed.
-bool readRawLine(QByteArray *line, bool *sawAnything)
+LineRead readRawLine(QByteArray *line, bool *sawAnything)
 {
     *sawAnything = false;
     char c = 0;
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, &c, 1);
         if (n < 0)
-            return false;
+            return LineRead::Failed;
         if (n == 0)
-            return true;
+            return LineRead::Ok;
         *sawAnything = true;
         if (c == '\n')
-            return true;
+            return LineRead::Ok;
         if (line->size() >= maxLineBytes)
-            return false;
+            return LineRead::TooLong;
         line->append(c);
     }
 }
 
 } // namespace
 
-bool stdinIsTerminal()
-{
-    return isatty(STDIN_FILENO) == 1;
-}
-
 bool readSecretLine(const QString &prompt, QString *line, QString *error)
 {
     QByteArray raw;
     bool sawAnything = false;
-    bool readOk = false;
+    LineRead result = LineRead::Failed;
     if (stdinIsTerminal()) {
         const QByteArray promptBytes = prompt.toUtf8();
         std::fwrite(promptBytes.constData(), 1, size_t(promptBytes.size()), stderr);
         std::fflush(stderr);
         {
             EchoOff echoOff;
-            readOk = readRawLine(&raw, &sawAnything);
+            result = readRawLine(&raw, &sawAnything);
         }
         // The user's Enter was not echoed either.
         std::fputc('\n', stderr);
     } else {
-        readOk = readRawLine(&raw, &sawAnything);
+        result = readRawLine(&raw, &sawAnything);
     }
-    if (!readOk) {
-        *error = QStringLiteral("cannot read the password from standard input");
+    if (result == LineRead::TooLong) {
+        *error = QStringLiteral("the password line on standard input is longer than %1 bytes")
+                     .arg(maxLineBytes);
+        return false;
+    }
+    if (result == LineRead::Failed) {
+        *error = QStringLiteral("cannot read the password from standard input: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (!sawAnything) {

@@ -9,9 +9,7 @@ namespace cli {
 // Reads one line from standard input without its line feed or carriage
 // return. On a terminal, `prompt` goes to standard error and the typed
 // characters are not echoed. False with a reason in `error` when nothing
-// could be read or the line is not valid UTF-8.
+// could be read, the line is too long or it is not valid UTF-8.
 [[nodiscard]] bool readSecretLine(const QString &prompt, QString *line, QString *error);
-// True when standard input is a terminal.
-bool stdinIsTerminal();
 
 } // namespace cli

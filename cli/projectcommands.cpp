@@ -51,12 +51,32 @@ int runNew(const QStringList &arguments)
     return ExitOk;
 }
 
+namespace {
+
+// Symbols made before the symbol table refused address-form names still
+// open; they take over their address in every page line, so say so.
+void warnAboutAddressSymbols(const QList<PrjSymbolEntry> &symbols)
+{
+    for (const PrjSymbolEntry &symbol : symbols) {
+        if (!isPrjAddressFormName(symbol.name))
+            continue;
+        warn(QStringLiteral("symbol '%1' has the form of a V address: page lines that name %1 "
+                            "use '%2' instead (rename or remove the symbol)")
+                 .arg(symbol.name, symbol.text));
+    }
+}
+
+} // namespace
+
 int runInfo(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("info"),
-                     QStringLiteral("Show a project's PLC type and version, V memory size, data "
-                                    "pages (in project order, with their password state) and "
-                                    "symbol count."));
+                     QStringLiteral("Show a project's PLC type and version, V memory size, symbol "
+                                    "count, the data pages in project order and the pages with "
+                                    "a password. Each list is a line \"Pages: N\" or \"Pages "
+                                    "with a password: N\" followed by N page names, one per "
+                                    "line. Symbols whose names have the form of a V address "
+                                    "are warned about on standard error."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
@@ -79,19 +99,28 @@ int runInfo(const QStringList &arguments)
     if (pages.isEmpty() && !prjLastError().isEmpty())
         return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
 
+    warnAboutAddressSymbols(symbols);
     QString text;
     text += QStringLiteral("PLC type: %1\n").arg(plcType);
     text += QStringLiteral("PLC version: %1\n").arg(plcVersion);
     text += QStringLiteral("V memory: %1 bytes\n")
                 .arg(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
     text += QStringLiteral("Symbols: %1\n").arg(symbols.size());
-    text += QStringLiteral("Pages: %1\n").arg(pages.size());
+    // Page names may hold blanks and parentheses: each list is a count line
+    // followed by exactly that many names, one per line, as stored.
+    QStringList protectedPages;
     for (const QString &page : pages) {
         PrjObjectProperty property;
         property.getFromPrj(projectPath, PrjInitDataPages, page);
-        text += QStringLiteral("  %1 (password %2)\n")
-                    .arg(page, property.pwdEnable() ? QStringLiteral("on") : QStringLiteral("off"));
+        if (property.pwdEnable())
+            protectedPages.append(page);
     }
+    text += QStringLiteral("Pages: %1\n").arg(pages.size());
+    for (const QString &page : pages)
+        text += page + QLatin1Char('\n');
+    text += QStringLiteral("Pages with a password: %1\n").arg(protectedPages.size());
+    for (const QString &page : protectedPages)
+        text += page + QLatin1Char('\n');
     writeOut(text.toUtf8());
     return ExitOk;
 }

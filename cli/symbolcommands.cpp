@@ -6,9 +6,45 @@
 #include "cli/projectaccess.h"
 #include "cli/symbolname.h"
 
+#include "compiler/initdatblk.h"
+
+#include <plctypes.h>
+#include <prjproject.h>
 #include <prjsymboloperator.h>
 
 using namespace cli;
+
+namespace {
+
+// True when a page line can use `text` in a symbol's place: as an address
+// inside the project's V memory, or as a number or string literal of some
+// width.
+bool isUsableSymbolText(const QString &text, int vAreaSize)
+{
+    int widthCode = 0;
+    if (isValidAddr(text, vAreaSize, widthCode) == 0)
+        return true;
+    // A string literal is quoted with ' or " at both ends; anything else
+    // can only be a number.
+    const bool quoted = text.size() >= 2 && text.back() == text.front() &&
+                        (text.front() == QLatin1Char('\'') || text.front() == QLatin1Char('"'));
+    for (int width = 0; width <= 2; ++width) {
+        QString literal = text;
+        if (quoted ? isValidStringInitDatBlk(literal, width) == 0 : isValidDigital(text, width))
+            return true;
+    }
+    return false;
+}
+
+int projectVAreaSize(const QString &projectPath)
+{
+    QString plcType;
+    QString plcVersion;
+    getPrjPlcTypeVersion(projectPath, plcType, plcVersion);
+    return int(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
+}
+
+} // namespace
 
 int runSymbolSet(const QStringList &arguments)
 {
@@ -19,10 +55,13 @@ int runSymbolSet(const QStringList &arguments)
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     line.addArgument(QStringLiteral("NAME"),
                      QStringLiteral("Symbol name: a letter, underscore or CJK ideograph, then "
-                                    "letters, digits, underscores or CJK ideographs."));
+                                    "letters, digits, underscores or CJK ideographs; not of "
+                                    "the form of a V address (VB7, vw12)."));
     line.addArgument(QStringLiteral("TEXT"), QStringLiteral("What the symbol stands for."));
     const QCommandLineOption commentOption(QStringLiteral("comment"),
-                                           QStringLiteral("Comment kept with the symbol."),
+                                           QStringLiteral("Comment kept with the symbol (without "
+                                                          "it, a replaced symbol keeps its "
+                                                          "comment)."),
                                            QStringLiteral("TEXT"));
     line.addOption(commentOption);
     int exitCode = ExitOk;
@@ -38,10 +77,20 @@ int runSymbolSet(const QStringList &arguments)
         return fail(QStringLiteral("symbol '%1' needs a text").arg(name));
     if (!requireProject(projectPath))
         return ExitFailed;
-    if (!setPrjGlobalSymbol(projectPath, name, text, line.value(commentOption))) {
+    // Without --comment the symbol keeps the comment it has (a null text).
+    QString comment;
+    if (line.isSet(commentOption))
+        comment =
+            line.value(commentOption).isNull() ? QStringLiteral("") : line.value(commentOption);
+    if (!setPrjGlobalSymbol(projectPath, name, text, comment)) {
         return fail(
             QStringLiteral("%1: cannot set symbol '%2': %3")
                 .arg(projectPath, name, storeReason(QStringLiteral("refused by the project"))));
+    }
+    if (!isUsableSymbolText(text, projectVAreaSize(projectPath))) {
+        warn(QStringLiteral("symbol '%1': '%2' is neither a V address of this project nor a "
+                            "number or string literal, so no page line can use it")
+                 .arg(name, text));
     }
     return ExitOk;
 }

@@ -20,6 +20,26 @@ struct ImportedSymbol {
     PrjSymbolEntry entry;
 };
 
+// The header line names the columns; without it a file with swapped
+// columns, or one whose first line is already a symbol, would import wrong
+// symbols in silence.
+bool checkHeader(const QString &file, const CsvRecord &header)
+{
+    QStringList names;
+    for (const QString &field : header.fields)
+        names.append(field.trimmed().toLower());
+    if (names == QStringList({QStringLiteral("name"), QStringLiteral("text")}) ||
+        names == QStringList(
+                     {QStringLiteral("name"), QStringLiteral("text"), QStringLiteral("comment")}))
+        return true;
+    fail(QStringLiteral("%1:%2: expected the header line name,text or name,text,comment but found "
+                        "'%3'")
+             .arg(file)
+             .arg(header.line)
+             .arg(header.fields.join(QLatin1Char(','))));
+    return false;
+}
+
 // Checks every record before anything is written, so that a bad line leaves
 // the project as it was. Prints the first bad line and returns false.
 bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
@@ -41,9 +61,17 @@ bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
         symbol.line = record.line;
         symbol.entry.name = record.fields.at(0);
         symbol.entry.text = record.fields.at(1);
-        symbol.entry.comment = record.fields.value(2);
+        // Without a comment column a replaced symbol keeps its comment.
+        if (record.fields.size() == 3)
+            symbol.entry.comment =
+                record.fields.at(2).isNull() ? QStringLiteral("") : record.fields.at(2);
         if (!isUsableSymbolName(symbol.entry.name)) {
             return bad(QStringLiteral("'%1' is not a symbol name a page line can use")
+                           .arg(symbol.entry.name));
+        }
+        if (isPrjAddressFormName(symbol.entry.name)) {
+            return bad(QStringLiteral("'%1' has the form of a V address and cannot be a symbol "
+                                      "name")
                            .arg(symbol.entry.name));
         }
         if (symbol.entry.text.trimmed().isEmpty())
@@ -65,7 +93,7 @@ int runSymbolImport(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("symbol import"),
                      QStringLiteral("Add or replace global symbols from a CSV file (UTF-8) with a "
-                                    "header line and the columns name,text[,comment]. Fields "
+                                    "header line name,text or name,text,comment (any case). Fields "
                                     "holding commas or quotes are written in double quotes, a "
                                     "quote inside them doubled. Nothing is imported when any "
                                     "line is bad."));
@@ -96,7 +124,11 @@ int runSymbolImport(const QStringList &arguments)
     if (!parseCsv(text, &records, &errorLine, &error))
         return fail(QStringLiteral("%1:%2: %3").arg(source).arg(errorLine).arg(error));
     if (records.isEmpty())
-        return fail(QStringLiteral("%1: no header line").arg(source));
+        return fail(QStringLiteral("%1: no header line (expected name,text or "
+                                   "name,text,comment)")
+                        .arg(source));
+    if (!checkHeader(source, records.first()))
+        return ExitFailed;
     QList<ImportedSymbol> symbols;
     if (!collectSymbols(source, records, &symbols))
         return ExitFailed;

@@ -112,14 +112,14 @@ TEST(CliCompile, FailingCompilePrintsErrorsAndWritesNothing)
 
     const CliResult result = runCli({"compile", project.path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
     EXPECT_EQ(
-        QString::fromUtf8(result.out),
+        QString::fromUtf8(result.err),
         QStringLiteral(
             "Init V Data Page DATA1:line 2,ERROR 2772:Illegal syntax for the Data Page entry.\n"
             "Init V Data Page DATA1:line 3,ERROR 2772:Illegal syntax for the Data Page entry.\n"
             "Block Size = 0 (bytes), 2 errors.\n"));
-    EXPECT_EQ(result.out, compileInProcess(project.path()).printed);
+    EXPECT_EQ(result.err, compileInProcess(project.path()).printed);
     EXPECT_EQ(readFile(blockPath), QByteArray("previous block"));
 }
 
@@ -169,7 +169,8 @@ TEST(CliDecompile, ReplacesPagesFromBlock)
     EXPECT_EQ(runCli({"page", "list", target.path()}).out, QByteArray("DATA1\nZweite Seite\n"));
     EXPECT_EQ(runCli({"page", "get", target.path(), "DATA1"}).out,
               QByteArray("VW10    16#1234, -5"));
-    EXPECT_TRUE(runCli({"info", target.path()}).out.contains("  Zweite Seite (password on)\n"));
+    EXPECT_TRUE(
+        runCli({"info", target.path()}).out.endsWith("Pages with a password: 1\nZweite Seite\n"));
     // The rebuilt pages compile to the same block.
     const QString againPath = target.dir() + QStringLiteral("/again.blk");
     ASSERT_EQ(runCli({"compile", target.path(), "-o", againPath}).exitCode, 0);

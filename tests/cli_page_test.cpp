@@ -210,12 +210,11 @@ TEST(CliPagePassword, SetFromStdinEnablesAndIsNeverShown)
         QByteArray input;
         QString stored;
     } cases[] = {
-        {"line feed stripped", "Sesam1\n", QStringLiteral("Sesam1")},
+        {"line feed stripped", "Ses1\n", QStringLiteral("Ses1")},
         {"CRLF stripped", "ab\r\n", QStringLiteral("ab")},
         {"no line feed", "xyz", QStringLiteral("xyz")},
-        {"only the first line", "first\nsecond\n", QStringLiteral("first")},
-        {"UTF-8", "grün\n", QStringLiteral("grün")},
-        {"inner blanks kept", " a b \n", QStringLiteral(" a b ")},
+        {"only the first line", "fir\nsecond\n", QStringLiteral("fir")},
+        {"blanks kept", " ab \n", QStringLiteral(" ab ")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +237,7 @@ TEST(CliPagePassword, SetFromStdinEnablesAndIsNeverShown)
             EXPECT_FALSE(shown.out.contains(secret)) << shown.out.constData();
             EXPECT_FALSE(shown.err.contains(secret));
         }
-        EXPECT_TRUE(runCli({"info", project.path()}).out.contains("  A (password on)\n"));
+        EXPECT_TRUE(runCli({"info", project.path()}).out.endsWith("Pages with a password: 1\nA\n"));
     }
 }
 
@@ -250,7 +249,7 @@ TEST(CliPagePassword, OffDisables)
     const CliResult result = runCli({"page", "password", project.path(), "A", "--off"});
     EXPECT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_FALSE(propertyOf(project, QStringLiteral("A")).pwdEnable());
-    EXPECT_TRUE(runCli({"info", project.path()}).out.contains("  A (password off)\n"));
+    EXPECT_TRUE(runCli({"info", project.path()}).out.endsWith("Pages with a password: 0\n"));
 }
 
 TEST(CliPagePassword, EmptyOrMissingPasswordRefused)

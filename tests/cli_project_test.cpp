@@ -106,8 +106,10 @@ TEST(CliInfo, DescribesTypePagesPasswordsAndSymbols)
                                                             "V memory: 512 bytes\n"
                                                             "Symbols: 2\n"
                                                             "Pages: 2\n"
-                                                            "  DATA1 (password off)\n"
-                                                            "  Zone Ä (password on)\n"));
+                                                            "DATA1\n"
+                                                            "Zone Ä\n"
+                                                            "Pages with a password: 1\n"
+                                                            "Zone Ä\n"));
     EXPECT_FALSE(result.out.contains("hush"));
 }
 
@@ -117,7 +119,7 @@ TEST(CliInfo, EmptyProject)
     const CliResult result = runCli({"info", project.path()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, QByteArray("PLC type: GENERIC\nPLC version: 8\nV memory: 8 bytes\n"
-                                     "Symbols: 0\nPages: 0\n"));
+                                     "Symbols: 0\nPages: 0\nPages with a password: 0\n"));
 }
 
 // Every command that works on a project fails with one line and exit code 1

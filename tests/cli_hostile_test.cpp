@@ -1,0 +1,356 @@
+// Hostile and careless command lines: every one either does what it says or
+// fails with one clear line, and none changes the project without saying so.
+#include "testproject.h"
+
+#include <prjobjectproperty.h>
+#include <prjproject.h>
+#include <prjsymboloperator.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Everything a compile reads, and the stamp, as one comparable text.
+QString projectState(const QString &path)
+{
+    QString state = QString::fromLatin1(getInitDataBlkDateTimeStamp(path).toHex()) + '\n';
+    for (const QString &page : getPrjObjectChildren(path, PrjInitDataPages)) {
+        QByteArray content;
+        getPrjObjectChildContent(path, PrjInitDataPages, page, content);
+        PrjObjectProperty property;
+        property.getFromPrj(path, PrjInitDataPages, page);
+        state += QStringLiteral("page %1 [%2] pwd=%3 on=%4\n")
+                     .arg(page, QString::fromLatin1(content.toHex()), property.pwd())
+                     .arg(property.pwdEnable());
+    }
+    for (const PrjSymbolEntry &symbol : getPrjGlobalSymbols(path))
+        state +=
+            QStringLiteral("symbol %1=%2 (%3)\n").arg(symbol.name, symbol.text, symbol.comment);
+    return state;
+}
+
+// Raw SQL on a project file, for states that the store no longer lets a
+// caller create (projects made before a refusal, or by a newer version).
+void runSql(const QString &path, const char *sql)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlite3 shell is needed";
+    QProcess process;
+    process.start(shell, {path, QString::fromUtf8(sql)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+}
+
+// A block compiled from a project whose PLC has `vSize` bytes of V memory
+// and which assigns its last byte.
+QByteArray blockForPlcOfSize(int vSize)
+{
+    TempProject source(QStringLiteral("GENERIC"), QString::number(vSize));
+    EXPECT_TRUE(source.addPage(QStringLiteral("BIG"), QStringLiteral("VB%1 7").arg(vSize - 1)));
+    const QString blockPath = source.dir() + QStringLiteral("/big.blk");
+    EXPECT_EQ(runCli({"compile", source.path(), "-o", blockPath}).exitCode, 0);
+    return readFile(blockPath);
+}
+
+enum class Project { Unchanged, Changed };
+
+struct HostileCase {
+    const char *what;
+    // Arguments; "%P" is the project path, "%D" its directory.
+    QStringList arguments;
+    QByteArray input;
+    int exitCode;
+    // Must appear on standard error.
+    const char *message;
+    Project project;
+    // Prepares the project (directory) before the command; may be empty.
+    std::function<void(TempProject &)> setUp;
+};
+
+QStringList expand(const QStringList &arguments, const TempProject &project)
+{
+    QStringList expanded;
+    for (QString argument : arguments)
+        expanded.append(argument.replace(QLatin1String("%P"), project.path())
+                            .replace(QLatin1String("%D"), project.dir()));
+    return expanded;
+}
+
+TEST(CliHostile, RefusesOrSaysWhatItDoes)
+{
+    const QByteArray bigBlock = blockForPlcOfSize(300);
+    ASSERT_FALSE(bigBlock.isEmpty());
+    const auto fileInProject = [](const char *name, const QByteArray &bytes) {
+        return [=](TempProject &p) { writeFile(p.dir() + '/' + QLatin1String(name), bytes); };
+    };
+    const auto fullProject = [](TempProject &p) {
+        for (int i = 1; i < 128; ++i)
+            ASSERT_TRUE(p.addPage(QStringLiteral("P%1").arg(i), QString()));
+    };
+    const auto addressSymbolOfOldProject = [](TempProject &p) {
+        runSql(p.path(), "INSERT INTO symbols(name, text) VALUES('VB7', 'VW100')");
+    };
+
+    const HostileCase cases[] = {
+        // Decompiling nothing would delete every page.
+        {"empty block file",
+         {"decompile", "%P", "%D/empty.blk"},
+         {},
+         1,
+         "empty.blk: the block is empty",
+         Project::Unchanged,
+         fileInProject("empty.blk", {})},
+        {"empty standard input",
+         {"decompile", "%P", "-"},
+         {},
+         1,
+         "standard input: the block is empty",
+         Project::Unchanged,
+         {}},
+        {"/dev/null",
+         {"decompile", "%P", "/dev/null"},
+         {},
+         1,
+         "/dev/null: the block is empty",
+         Project::Unchanged,
+         {}},
+        // A block for a larger PLC leaves pages that never compile here.
+        {"block for a larger PLC",
+         {"decompile", "%P", "%D/big.blk"},
+         {},
+         1,
+         "V image has 300 bytes, but the project's PLC GENERIC 100 has 100 bytes",
+         Project::Unchanged,
+         fileInProject("big.blk", bigBlock)},
+        {"block for a larger PLC, forced",
+         {"decompile", "--force", "%P", "%D/big.blk"},
+         {},
+         0,
+         "",
+         Project::Changed,
+         fileInProject("big.blk", bigBlock)},
+        // Symbols that take over an address.
+        {"address-form symbol",
+         {"symbol", "set", "%P", "VB7", "VW100"},
+         {},
+         1,
+         "\"VB7\" has the form of a V address",
+         Project::Unchanged,
+         {}},
+        {"address-form symbol, mixed case",
+         {"symbol", "set", "%P", "vW12", "1"},
+         {},
+         1,
+         "\"vW12\" has the form of a V address",
+         Project::Unchanged,
+         {}},
+        {"address-form symbol imported",
+         {"symbol", "import", "%P", "-"},
+         "name,text\nSpeed,VW4\nVd0,VW8\n",
+         1,
+         "standard input:3: 'Vd0' has the form of a V address",
+         Project::Unchanged,
+         {}},
+        {"symbol like an address but longer",
+         {"symbol", "set", "%P", "VB7x", "VW10"},
+         {},
+         0,
+         "",
+         Project::Changed,
+         {}},
+        // The CSV header decides the columns.
+        {"swapped columns",
+         {"symbol", "import", "%P", "-"},
+         "text,name,comment\nVW4,Speed,\n",
+         1,
+         "expected the header line name,text or name,text,comment",
+         Project::Unchanged,
+         {}},
+        {"no header",
+         {"symbol", "import", "%P", "-"},
+         "Speed,VW4\nLimit,100\n",
+         1,
+         "expected the header line name,text or name,text,comment",
+         Project::Unchanged,
+         {}},
+        {"header in capitals with blanks",
+         {"symbol", "import", "%P", "-"},
+         " Name , TEXT \nSpeed,VW4\n",
+         0,
+         "",
+         Project::Changed,
+         {}},
+        // Passwords that could not come back as given.
+        {"password of 5 characters",
+         {"page", "password", "%P", "DATA1"},
+         "abcde\n",
+         1,
+         "at most 4 characters, each a printable ASCII",
+         Project::Unchanged,
+         {}},
+        {"password outside ASCII",
+         {"page", "password", "%P", "DATA1"},
+         "\xe2\x82\xac\n",
+         1,
+         "at most 4 characters, each a printable ASCII",
+         Project::Unchanged,
+         {}},
+        {"password line over 4096 bytes",
+         {"page", "password", "%P", "DATA1"},
+         QByteArray(5000, 'a') + '\n',
+         1,
+         "longer than 4096 bytes",
+         Project::Unchanged,
+         {}},
+        {"password of 4 characters",
+         {"page", "password", "%P", "DATA1"},
+         "ab1 \n",
+         0,
+         "",
+         Project::Changed,
+         {}},
+        // Names.
+        {"blank page name",
+         {"page", "add", "%P", "   ", "-"},
+         "VB1 1",
+         1,
+         "a page name cannot be only blanks",
+         Project::Unchanged,
+         {}},
+        {"empty page name",
+         {"page", "add", "%P", "", "-"},
+         "VB1 1",
+         1,
+         "a page name cannot be empty",
+         Project::Unchanged,
+         {}},
+        {"129th page",
+         {"page", "add", "%P", "EXTRA", "-"},
+         "VB1 1",
+         1,
+         "already has 128 pages",
+         Project::Unchanged,
+         fullProject},
+        // Messages that must name the real cause (this version reads nothing
+        // of such a project, so "unchanged" holds trivially).
+        {"project of a newer format",
+         {"page", "list", "%P"},
+         {},
+         1,
+         "in format \"initdat-project-2\", which this version of initdat cannot read",
+         Project::Unchanged,
+         [](TempProject &p) {
+             runSql(p.path(), "UPDATE meta SET value = 'initdat-project-2' WHERE key = 'format'");
+         }},
+        {"symbol text no page can use",
+         {"symbol", "set", "%P", "Speed", "fast"},
+         {},
+         0,
+         "warning: symbol 'Speed': 'fast' is neither a V address",
+         Project::Changed,
+         {}},
+        {"address-form symbol of an older project",
+         {"info", "%P"},
+         {},
+         0,
+         "warning: symbol 'VB7' has the form of a V address",
+         Project::Unchanged,
+         addressSymbolOfOldProject},
+    };
+    for (const HostileCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+        ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
+        if (c.setUp)
+            c.setUp(project);
+        const QString before = projectState(project.path());
+
+        const CliResult result = runCli(expand(c.arguments, project), c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.constData();
+        EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(isOneErrorLine(result));
+        } else if (qstrlen(c.message) == 0) {
+            EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+        }
+        if (c.project == Project::Unchanged) {
+            EXPECT_EQ(projectState(project.path()), before);
+        } else {
+            EXPECT_NE(projectState(project.path()), before);
+        }
+    }
+}
+
+TEST(CliHostile, ArgumentThatIsNotUtf8IsRefused)
+{
+    TempProject project;
+    const QString before = projectState(project.path());
+    // QProcess passes arguments as UTF-8, so the bad bytes go through a shell.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("printf 'VB0 1' | \"$0\" page add \"$1\" \"$(printf 'A\\377B')\""),
+                 QStringLiteral(INITDAT_CLI_PATH), project.path()});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 2);
+    const QByteArray err = shell.readAllStandardError();
+    EXPECT_EQ(err, QByteArray("initdat: argument 4 is not valid UTF-8: A%FFB (names and texts "
+                              "are UTF-8)\n"));
+    EXPECT_EQ(projectState(project.path()), before);
+}
+
+TEST(CliHostile, CompileFailureGoesToStandardError)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1\nVB0 x\nVB200 1")));
+    const CliResult failed = runCli({"compile", project.path()});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.out.isEmpty()) << failed.out.constData();
+    EXPECT_EQ(QString::fromUtf8(failed.err),
+              QStringLiteral("Init V Data Page A:line 2,ERROR 2779:Undefined global symbol.\n"
+                             "Init V Data Page A:line 3,ERROR 2771:The address is not "
+                             "valid for the PLC type selected.\n"
+                             "Block Size = 0 (bytes), 2 errors.\n"));
+}
+
+TEST(CliHostile, UnwritableUsedAddressFileIsWarnedAbout)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB3 1")));
+    const QString usedPath = project.dir() + QStringLiteral("/usevinidb.dat");
+    ASSERT_TRUE(QDir(project.dir()).mkdir(QStringLiteral("usevinidb.dat")));
+    const CliResult blocked = runCli({"compile", project.path()});
+    EXPECT_EQ(blocked.exitCode, 0);
+    EXPECT_EQ(blocked.out, QByteArray("Block Size = 4 (bytes), 0 errors.\n"));
+    EXPECT_EQ(blocked.err, (QStringLiteral("initdat: warning: %1: the used-address file was not "
+                                           "written: a directory or other non-file is in its "
+                                           "place\n")
+                                .arg(usedPath)
+                                .toUtf8()));
+    EXPECT_FALSE(readFile(project.dir() + QStringLiteral("/project.blk")).isEmpty());
+
+    // Written twice in a row, the file is fine both times and nothing is said.
+    ASSERT_TRUE(QDir(project.dir()).rmdir(QStringLiteral("usevinidb.dat")));
+    for (int i = 0; i < 2; ++i) {
+        const CliResult written = runCli({"compile", project.path()});
+        EXPECT_EQ(written.exitCode, 0);
+        EXPECT_TRUE(written.err.isEmpty()) << written.err.constData();
+        EXPECT_EQ(hexBytes(readFile(usedPath)), QStringLiteral("00 00 00 01"));
+    }
+}
+
+} // namespace

@@ -46,32 +46,29 @@ bool sameFile(const QString &a, const QString &b)
     return infoA.absoluteFilePath() == infoB.absoluteFilePath();
 }
 
-// The system's reason for the last failed call when Qt has none of its own
-// (a full disk shows only at the flush of the commit, as "Unknown error").
-QString failureReason(const QFileDevice &file, int systemError)
-{
-    if (systemError != 0)
-        return QString::fromLocal8Bit(std::strerror(systemError));
-    return file.errorString();
-}
-
 // Replaces the file only once the whole block is on disk, so a failed write
-// never leaves half a block in place of the previous one.
+// never leaves half a block in place of the previous one. The explicit flush
+// matters: a commit whose final flush fails (a full disk, a file size limit)
+// still reports success and leaves an empty file.
 bool writeBlock(const QString &path, const QByteArray &block, QString *error)
 {
     QSaveFile file(path);
-    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }
-    if (file.write(block) != block.size()) {
-        *error = failureReason(file, errno);
+    if (file.write(block) != block.size() || !file.flush()) {
+        *error = file.errorString();
+        file.cancelWriting();
         return false;
     }
     errno = 0;
     if (!file.commit()) {
-        *error = failureReason(file, errno);
+        // A failed sync may leave Qt without a reason of its own.
+        const int systemError = errno;
+        *error = file.errorString();
+        if ((error->isEmpty() || *error == QLatin1String("Unknown error")) && systemError != 0)
+            *error = QString::fromLocal8Bit(std::strerror(systemError));
         return false;
     }
     return true;

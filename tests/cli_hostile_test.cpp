@@ -295,22 +295,55 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
     }
 }
 
+// A /bin/sh script in which "$0" is the built initdat and "$1", "$2", ...
+// are `arguments`; for what QProcess cannot pass: bytes that are not UTF-8,
+// and process limits.
+CliResult runThroughShell(const QString &script, const QStringList &arguments)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                QStringList({QStringLiteral("-c"), script, QStringLiteral(INITDAT_CLI_PATH)}) +
+                    arguments);
+    CliResult result;
+    if (!shell.waitForFinished(60000))
+        return result;
+    result.exitCode = shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+    result.out = shell.readAllStandardOutput();
+    result.err = shell.readAllStandardError();
+    return result;
+}
+
 TEST(CliHostile, ArgumentThatIsNotUtf8IsRefused)
 {
     TempProject project;
     const QString before = projectState(project.path());
-    // QProcess passes arguments as UTF-8, so the bad bytes go through a shell.
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("printf 'VB0 1' | \"$0\" page add \"$1\" \"$(printf 'A\\377B')\""),
-                 QStringLiteral(INITDAT_CLI_PATH), project.path()});
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    EXPECT_EQ(shell.exitCode(), 2);
-    const QByteArray err = shell.readAllStandardError();
-    EXPECT_EQ(err, QByteArray("initdat: argument 4 is not valid UTF-8: A%FFB (names and texts "
-                              "are UTF-8)\n"));
+    const CliResult result = runThroughShell(
+        QStringLiteral("printf 'VB0 1' | \"$0\" page add \"$1\" \"$(printf 'A\\377B')\""),
+        {project.path()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, QByteArray("initdat: argument 4 is not valid UTF-8: A%FFB (names and "
+                                     "texts are UTF-8)\n"));
     EXPECT_EQ(projectState(project.path()), before);
+}
+
+// A full disk shows only when the written bytes are flushed; a file size
+// limit of 0 fails the same way.
+TEST(CliHostile, BlockThatCannotBeWrittenIsReported)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB3 1")));
+    const QString blockPath = project.dir() + QStringLiteral("/limited.blk");
+    const CliResult result = runThroughShell(
+        QStringLiteral("ulimit -f 0 && trap '' XFSZ && exec \"$0\" compile \"$1\" -o \"$2\""),
+        {project.path(), blockPath});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(
+        (blockPath + QStringLiteral(": cannot write the block: File too large")).toUtf8()))
+        << result.err.constData();
+    EXPECT_TRUE(result.err.contains("the used-address file was not written: it has 0 bytes "
+                                    "instead of 4"))
+        << result.err.constData();
+    EXPECT_FALSE(QFile::exists(blockPath));
 }
 
 TEST(CliHostile, CompileFailureGoesToStandardError)

@@ -123,6 +123,27 @@ TEST(CliCompile, FailingCompilePrintsErrorsAndWritesNothing)
     EXPECT_EQ(readFile(blockPath), QByteArray("previous block"));
 }
 
+// A host compares block stamps to tell whether the PLC's data is current.
+TEST(CliCompile, StampStaysForAnUnchangedProjectAndMovesWithASymbol)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("Speed"), QStringLiteral("VW10")));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("Speed 1500")));
+    const QString first = project.dir() + QStringLiteral("/first.blk");
+    const QString second = project.dir() + QStringLiteral("/second.blk");
+    const QString moved = project.dir() + QStringLiteral("/moved.blk");
+    ASSERT_EQ(runCli({"compile", project.path(), "-o", first}).exitCode, 0);
+    ASSERT_EQ(runCli({"compile", project.path(), "-o", second}).exitCode, 0);
+    EXPECT_EQ(hexBytes(readFile(second)), hexBytes(readFile(first)));
+
+    ASSERT_EQ(runCli({"symbol", "set", project.path(), "Speed", "VW20"}).exitCode, 0);
+    ASSERT_EQ(runCli({"compile", project.path(), "-o", moved}).exitCode, 0);
+    const QByteArray before = readFile(first);
+    const QByteArray after = readFile(moved);
+    EXPECT_NE(after.mid(blockformat::stampOffset, blockformat::stampSize),
+              before.mid(blockformat::stampOffset, blockformat::stampSize));
+}
+
 TEST(CliCompile, RefusesToOverwriteTheProject)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("16"));

@@ -54,6 +54,13 @@ TEST(CliSymbol, SetListRm)
     // set replaces a symbol of the same name.
     ASSERT_EQ(runCli({"symbol", "set", p, "Speed", "VD8"}).exitCode, 0);
     EXPECT_EQ(symbolsOf(project).value(QStringLiteral("Speed")).first, QStringLiteral("VD8"));
+    // Without --comment the comment stays; an empty one clears it.
+    ASSERT_EQ(runCli({"symbol", "set", p, "Limit", "7"}).exitCode, 0);
+    EXPECT_EQ(symbolsOf(project).value(QStringLiteral("Limit")),
+              qMakePair(QStringLiteral("7"), QStringLiteral("lower, hard")));
+    ASSERT_EQ(runCli({"symbol", "set", p, "Limit", "7", "--comment", ""}).exitCode, 0);
+    EXPECT_EQ(symbolsOf(project).value(QStringLiteral("Limit")),
+              qMakePair(QStringLiteral("7"), QString()));
 
     result = runCli({"symbol", "rm", p, "Speed"});
     EXPECT_EQ(result.exitCode, 0);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using testblock::bytes;
@@ -158,6 +160,49 @@ TEST_F(DumpTest, ReadsStandardInput)
     const CliResult r = runCli({QStringLiteral("dump"), QStringLiteral("-")}, soundBlock());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("values           4"));
+}
+
+// A block of this project's store: its stamp reads as the time of the last
+// change, and a long page name with blanks keeps the value column aligned.
+TEST_F(DumpTest, CompiledBlockShowsItsStampAsDateAndKeepsColumnsAligned)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    TempProject project;
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1")));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A long page (name) with blanks"),
+                                QStringLiteral("VB1 16#02")));
+    const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
+    const QString blockPath = dir.path() + QStringLiteral("/compiled.blk");
+    ASSERT_EQ(runCli({"compile", project.path(), "-o", blockPath}).exitCode, 0);
+
+    const CliResult r = runCli({QStringLiteral("dump"), blockPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = QString::fromUtf8(r.out);
+    const QRegularExpressionMatch date =
+        QRegularExpression(QStringLiteral("time stamp .*\\((\\d{4}-\\d\\d-\\d\\d "
+                                          "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) UTC\\)\n"))
+            .match(out);
+    ASSERT_TRUE(date.hasMatch()) << out.toStdString();
+    QDateTime stamp =
+        QDateTime::fromString(date.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    stamp.setTimeSpec(Qt::UTC);
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+
+    // The value starts in the same column as the heading "value" on every row.
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    int heading = -1;
+    QList<int> valueColumns;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("  offset")))
+            heading = line.indexOf(QLatin1String("value"));
+        else if (line.contains(QLatin1String("  VB0 ")))
+            valueColumns.append(line.size() - 1);
+        else if (line.contains(QLatin1String("  VB1 ")))
+            valueColumns.append(line.size() - 5);
+    }
+    ASSERT_GT(heading, 0) << out.toStdString();
+    EXPECT_EQ(valueColumns, QList<int>({heading, heading})) << out.toStdString();
 }
 
 } // namespace

@@ -113,7 +113,13 @@ QString usedAddressFault(const QString &path, const FileState &before, qint64 ex
     if (!after.exists) {
         if (QFileInfo::exists(path))
             return QStringLiteral("a directory or other non-file is in its place");
-        return QStringLiteral("it could not be created in %1").arg(QFileInfo(path).absolutePath());
+        // Creating it as the compile does gives the system's reason; should
+        // that work now, the stray empty file is removed again.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            return probe.errorString();
+        probe.remove();
+        return QStringLiteral("it was not created");
     }
     if (after.size != expected)
         return QStringLiteral("it has %1 bytes instead of %2").arg(after.size).arg(expected);

@@ -106,18 +106,18 @@ int runDecompile(const QStringList &arguments)
     QString error;
     if (!readInput(blockPath, &block, &error))
         return fail(error);
+    const QString source =
+        blockPath == QLatin1String("-") ? QStringLiteral("standard input") : blockPath;
     // To the library an empty block means "delete every page"; no compile
     // writes one, so at the command line it is always an accident.
     if (block.isEmpty()) {
-        const QString source =
-            blockPath == QLatin1String("-") ? QStringLiteral("standard input") : blockPath;
         return fail(QStringLiteral("%1: the block is empty (0 bytes); the project is left "
                                    "unchanged")
                         .arg(source));
     }
-    if (!line.isSet(forceOption) && !fitsProjectPlc(projectPath, blockPath, block))
+    if (!line.isSet(forceOption) && !fitsProjectPlc(projectPath, source, block))
         return ExitFailed;
     if (!InitDatBlkCompiler::decompilePrjInitDatBlock(projectPath, block))
-        return fail(refusalMessage(projectPath, blockPath, block));
+        return fail(refusalMessage(projectPath, source, block));
     return ExitOk;
 }

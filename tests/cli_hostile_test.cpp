@@ -90,209 +90,121 @@ QStringList expand(const QStringList &arguments, const TempProject &project)
     return expanded;
 }
 
+// Runs one case on a fresh project holding the page DATA1.
+void runCase(const HostileCase &c)
+{
+    SCOPED_TRACE(c.what);
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
+    if (c.setUp)
+        c.setUp(project);
+    const QString before = projectState(project.path());
+
+    const CliResult result = runCli(expand(c.arguments, project), c.input);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err.constData();
+    EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
+    if (c.exitCode != 0) {
+        EXPECT_TRUE(isOneErrorLine(result));
+    } else if (qstrlen(c.message) == 0) {
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+    }
+    if (c.project == Project::Unchanged) {
+        EXPECT_EQ(projectState(project.path()), before);
+    } else {
+        EXPECT_NE(projectState(project.path()), before);
+    }
+}
+
+std::function<void(TempProject &)> fileInProject(const char *name, const QByteArray &bytes)
+{
+    return [=](TempProject &p) { writeFile(p.dir() + '/' + QLatin1String(name), bytes); };
+}
+
+void fillTo128Pages(TempProject &p)
+{
+    for (int i = 1; i < 128; ++i)
+        ASSERT_TRUE(p.addPage(QStringLiteral("P%1").arg(i), QString()));
+}
+
+void addAddressSymbolAsOlderVersionsDid(TempProject &p)
+{
+    runSql(p.path(), "INSERT INTO symbols(name, text) VALUES('VB7', 'VW100')");
+}
+
+void markAsNewerFormat(TempProject &p)
+{
+    runSql(p.path(), "UPDATE meta SET value = 'initdat-project-2' WHERE key = 'format'");
+}
+
+const auto U = Project::Unchanged;
+const auto C = Project::Changed;
+
 TEST(CliHostile, RefusesOrSaysWhatItDoes)
 {
     const QByteArray bigBlock = blockForPlcOfSize(300);
     ASSERT_FALSE(bigBlock.isEmpty());
-    const auto fileInProject = [](const char *name, const QByteArray &bytes) {
-        return [=](TempProject &p) { writeFile(p.dir() + '/' + QLatin1String(name), bytes); };
-    };
-    const auto fullProject = [](TempProject &p) {
-        for (int i = 1; i < 128; ++i)
-            ASSERT_TRUE(p.addPage(QStringLiteral("P%1").arg(i), QString()));
-    };
-    const auto addressSymbolOfOldProject = [](TempProject &p) {
-        runSql(p.path(), "INSERT INTO symbols(name, text) VALUES('VB7', 'VW100')");
-    };
-
+    const QByteArray longLine = QByteArray(5000, 'a') + '\n';
+    const char *wrongHeader = "expected the header line name,text or name,text,comment";
+    const char *badPassword = "at most 4 characters, each a printable ASCII";
+    // clang-format off
     const HostileCase cases[] = {
         // Decompiling nothing would delete every page.
-        {"empty block file",
-         {"decompile", "%P", "%D/empty.blk"},
-         {},
-         1,
-         "empty.blk: the block is empty",
-         Project::Unchanged,
-         fileInProject("empty.blk", {})},
-        {"empty standard input",
-         {"decompile", "%P", "-"},
-         {},
-         1,
-         "standard input: the block is empty",
-         Project::Unchanged,
-         {}},
-        {"/dev/null",
-         {"decompile", "%P", "/dev/null"},
-         {},
-         1,
-         "/dev/null: the block is empty",
-         Project::Unchanged,
-         {}},
+        {"empty block file", {"decompile", "%P", "%D/empty.blk"}, {}, 1,
+         "empty.blk: the block is empty", U, fileInProject("empty.blk", {})},
+        {"empty standard input", {"decompile", "%P", "-"}, {}, 1,
+         "standard input: the block is empty", U, {}},
+        {"/dev/null", {"decompile", "%P", "/dev/null"}, {}, 1, "/dev/null: the block is empty", U, {}},
         // A block for a larger PLC leaves pages that never compile here.
-        {"block for a larger PLC",
-         {"decompile", "%P", "%D/big.blk"},
-         {},
-         1,
-         "V image has 300 bytes, but the project's PLC GENERIC 100 has 100 bytes",
-         Project::Unchanged,
+        {"block for a larger PLC", {"decompile", "%P", "%D/big.blk"}, {}, 1,
+         "V image has 300 bytes, but the project's PLC GENERIC 100 has 100 bytes", U,
          fileInProject("big.blk", bigBlock)},
-        {"block for a larger PLC, forced",
-         {"decompile", "--force", "%P", "%D/big.blk"},
-         {},
-         0,
-         "",
-         Project::Changed,
-         fileInProject("big.blk", bigBlock)},
-        // Symbols that take over an address.
-        {"address-form symbol",
-         {"symbol", "set", "%P", "VB7", "VW100"},
-         {},
-         1,
-         "\"VB7\" has the form of a V address",
-         Project::Unchanged,
-         {}},
-        {"address-form symbol, mixed case",
-         {"symbol", "set", "%P", "vW12", "1"},
-         {},
-         1,
-         "\"vW12\" has the form of a V address",
-         Project::Unchanged,
-         {}},
-        {"address-form symbol imported",
-         {"symbol", "import", "%P", "-"},
-         "name,text\nSpeed,VW4\nVd0,VW8\n",
-         1,
-         "standard input:3: 'Vd0' has the form of a V address",
-         Project::Unchanged,
-         {}},
-        {"symbol like an address but longer",
-         {"symbol", "set", "%P", "VB7x", "VW10"},
-         {},
-         0,
-         "",
-         Project::Changed,
+        {"block for a larger PLC, forced", {"decompile", "--force", "%P", "%D/big.blk"}, {}, 0, "",
+         C, fileInProject("big.blk", bigBlock)},
+        // Symbols that would take over an address.
+        {"address-form symbol", {"symbol", "set", "%P", "VB7", "VW100"}, {}, 1,
+         "\"VB7\" has the form of a V address", U, {}},
+        {"address-form symbol, mixed case", {"symbol", "set", "%P", "vW12", "1"}, {}, 1,
+         "\"vW12\" has the form of a V address", U, {}},
+        {"address-form symbol imported", {"symbol", "import", "%P", "-"},
+         "name,text\nSpeed,VW4\nVd0,VW8\n", 1, "standard input:3: 'Vd0' has the form of a V address",
+         U, {}},
+        {"symbol like an address but longer", {"symbol", "set", "%P", "VB7x", "VW10"}, {}, 0, "", C,
          {}},
         // The CSV header decides the columns.
-        {"swapped columns",
-         {"symbol", "import", "%P", "-"},
-         "text,name,comment\nVW4,Speed,\n",
-         1,
-         "expected the header line name,text or name,text,comment",
-         Project::Unchanged,
+        {"swapped columns", {"symbol", "import", "%P", "-"}, "text,name,comment\nVW4,Speed,\n", 1,
+         wrongHeader, U, {}},
+        {"no header", {"symbol", "import", "%P", "-"}, "Speed,VW4\nLimit,100\n", 1, wrongHeader, U,
          {}},
-        {"no header",
-         {"symbol", "import", "%P", "-"},
-         "Speed,VW4\nLimit,100\n",
-         1,
-         "expected the header line name,text or name,text,comment",
-         Project::Unchanged,
-         {}},
-        {"header in capitals with blanks",
-         {"symbol", "import", "%P", "-"},
-         " Name , TEXT \nSpeed,VW4\n",
-         0,
-         "",
-         Project::Changed,
-         {}},
+        {"header in capitals with blanks", {"symbol", "import", "%P", "-"},
+         " Name , TEXT \nSpeed,VW4\n", 0, "", C, {}},
         // Passwords that could not come back as given.
-        {"password of 5 characters",
-         {"page", "password", "%P", "DATA1"},
-         "abcde\n",
-         1,
-         "at most 4 characters, each a printable ASCII",
-         Project::Unchanged,
-         {}},
-        {"password outside ASCII",
-         {"page", "password", "%P", "DATA1"},
-         "\xe2\x82\xac\n",
-         1,
-         "at most 4 characters, each a printable ASCII",
-         Project::Unchanged,
-         {}},
-        {"password line over 4096 bytes",
-         {"page", "password", "%P", "DATA1"},
-         QByteArray(5000, 'a') + '\n',
-         1,
-         "longer than 4096 bytes",
-         Project::Unchanged,
-         {}},
-        {"password of 4 characters",
-         {"page", "password", "%P", "DATA1"},
-         "ab1 \n",
-         0,
-         "",
-         Project::Changed,
-         {}},
-        // Names.
-        {"blank page name",
-         {"page", "add", "%P", "   ", "-"},
-         "VB1 1",
-         1,
-         "a page name cannot be only blanks",
-         Project::Unchanged,
-         {}},
-        {"empty page name",
-         {"page", "add", "%P", "", "-"},
-         "VB1 1",
-         1,
-         "a page name cannot be empty",
-         Project::Unchanged,
-         {}},
-        {"129th page",
-         {"page", "add", "%P", "EXTRA", "-"},
-         "VB1 1",
-         1,
-         "already has 128 pages",
-         Project::Unchanged,
-         fullProject},
+        {"password of 5 characters", {"page", "password", "%P", "DATA1"}, "abcde\n", 1, badPassword,
+         U, {}},
+        {"password outside ASCII", {"page", "password", "%P", "DATA1"}, "\xe2\x82\xac\n", 1,
+         badPassword, U, {}},
+        {"password line over 4096 bytes", {"page", "password", "%P", "DATA1"}, longLine, 1,
+         "longer than 4096 bytes", U, {}},
+        {"password of 4 characters", {"page", "password", "%P", "DATA1"}, "ab1 \n", 0, "", C, {}},
+        // Names and the page limit.
+        {"blank page name", {"page", "add", "%P", "   ", "-"}, "VB1 1", 1,
+         "a page name cannot be only blanks", U, {}},
+        {"empty page name", {"page", "add", "%P", "", "-"}, "VB1 1", 1,
+         "a page name cannot be empty", U, {}},
+        {"129th page", {"page", "add", "%P", "EXTRA", "-"}, "VB1 1", 1, "already has 128 pages", U,
+         fillTo128Pages},
         // Messages that must name the real cause (this version reads nothing
-        // of such a project, so "unchanged" holds trivially).
-        {"project of a newer format",
-         {"page", "list", "%P"},
-         {},
-         1,
-         "in format \"initdat-project-2\", which this version of initdat cannot read",
-         Project::Unchanged,
-         [](TempProject &p) {
-             runSql(p.path(), "UPDATE meta SET value = 'initdat-project-2' WHERE key = 'format'");
-         }},
-        {"symbol text no page can use",
-         {"symbol", "set", "%P", "Speed", "fast"},
-         {},
-         0,
-         "warning: symbol 'Speed': 'fast' is neither a V address",
-         Project::Changed,
-         {}},
-        {"address-form symbol of an older project",
-         {"info", "%P"},
-         {},
-         0,
-         "warning: symbol 'VB7' has the form of a V address",
-         Project::Unchanged,
-         addressSymbolOfOldProject},
+        // of a newer project, so "unchanged" holds trivially there).
+        {"project of a newer format", {"page", "list", "%P"}, {}, 1,
+         "in format \"initdat-project-2\", which this version of initdat cannot read", U,
+         markAsNewerFormat},
+        {"symbol text no page can use", {"symbol", "set", "%P", "Speed", "fast"}, {}, 0,
+         "warning: symbol 'Speed': 'fast' is neither a V address", C, {}},
+        {"address-form symbol of an older project", {"info", "%P"}, {}, 0,
+         "warning: symbol 'VB7' has the form of a V address", U, addAddressSymbolAsOlderVersionsDid},
     };
-    for (const HostileCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
-        ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
-        if (c.setUp)
-            c.setUp(project);
-        const QString before = projectState(project.path());
-
-        const CliResult result = runCli(expand(c.arguments, project), c.input);
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.constData();
-        EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
-        if (c.exitCode != 0) {
-            EXPECT_TRUE(isOneErrorLine(result));
-        } else if (qstrlen(c.message) == 0) {
-            EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
-        }
-        if (c.project == Project::Unchanged) {
-            EXPECT_EQ(projectState(project.path()), before);
-        } else {
-            EXPECT_NE(projectState(project.path()), before);
-        }
-    }
+    // clang-format on
+    for (const HostileCase &c : cases)
+        runCase(c);
 }
 
 // A /bin/sh script in which "$0" is the built initdat and "$1", "$2", ...

@@ -5,6 +5,7 @@
 
 #include <prjconvert.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -112,7 +113,7 @@ char *putG(char *out, double value, int precision)
         std::memcpy(out, digits, size_t(precision));
         return out + precision;
     }
-    std::memcpy(out, digits, size_t(exponent + 1));
+    std::memcpy(out, digits, size_t(exponent) + 1);
     out += exponent + 1;
     *out++ = '.';
     std::memcpy(out, digits + exponent + 1, size_t(precision - 1 - exponent));
@@ -151,8 +152,7 @@ char *putReal(char *out, quint32 bits)
     if (std::isnan(value))
         return putHex(out, bits, 8);
     if (std::isinf(value)) {
-        std::memcpy(out, value > 0 ? "+INF" : "-INF", 4);
-        return out + 4;
+        return std::copy_n(value > 0 ? "+INF" : "-INF", 4, out);
     }
     // Seven digits carry most reals; the rest need eight or nine, and nine
     // carry every single-precision value, so the last text always stands.
@@ -268,10 +268,9 @@ char *putPieceStart(char *out, const blockreader::ValueDescriptor &d)
         return out;
     }
     *out++ = '\n';
-    std::memcpy(out, valueformatter::addressPrefix(d.tag), 2);
-    out = std::to_chars(out + 2, out + 13, d.address).ptr;
-    std::memcpy(out, "    ", 4);
-    return out + 4;
+    out = std::copy_n(valueformatter::addressPrefix(d.tag), 2, out);
+    out = std::to_chars(out, out + 11, d.address).ptr;
+    return std::copy_n("    ", 4, out);
 }
 
 } // namespace

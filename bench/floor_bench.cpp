@@ -10,11 +10,13 @@
 // descriptors and render every value with one number conversion, build the
 // page records and replace all pages in one store write.
 //
-// The program also serves the peak-memory comparison:
+// The program also serves the whole-process and peak-memory comparisons:
 //   floor_bench --write-project PATH [PAGES]   writes a generated project
 //   floor_bench --compile-floor-once PATH BLOCK
 //                                              one compile floor of the project
 //                                              whose compiled block is BLOCK
+//   floor_bench --decompile-floor-once PATH BLOCK
+//                                              one decompile floor of BLOCK
 #include "projectgenerator.h"
 
 #include <prjobjectchildren.h>
@@ -313,6 +315,12 @@ int runOnce(int argc, char **argv)
             return 1;
         in.section = inflateSection(blockFile.readAll());
         return !in.section.isEmpty() && compileFloor(in) > 0 ? 0 : 1;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--decompile-floor-once") == 0) {
+        QFile blockFile(QString::fromLocal8Bit(argv[3]));
+        if (!blockFile.open(QIODevice::ReadOnly))
+            return 1;
+        return decompileFloor(QString::fromLocal8Bit(argv[2]), blockFile.readAll()) ? 0 : 1;
     }
     return -1;
 }

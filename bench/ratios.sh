@@ -39,6 +39,21 @@ peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum residen
 compile_kb=$(peak_kb "$bin/initdat" compile "$project" -o "$out/rss/block.blk")
 floor_kb=$(peak_kb "$bin/floor_bench" --compile-floor-once "$project" "$out/rss/block.blk")
 
+# Whole processes, start-up included, interleaved: the fastest of 10 runs.
+# The decompiles write into a copy, so every compile reads the generated pages.
+cp "$project" "$out/rss/decompile.idp"
+wall_ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || return 1; t1=$(date +%s%N); echo $(((t1 - t0) / 1000)); }
+best_c=; best_cf=; best_d=; best_df=
+for run in $(seq 1 10); do
+  t=$(wall_ms "$bin/initdat" compile "$project" -o "$out/rss/block.blk"); [ -z "$best_c" ] || [ "$t" -lt "$best_c" ] && best_c=$t
+  t=$(wall_ms "$bin/floor_bench" --compile-floor-once "$project" "$out/rss/block.blk"); [ -z "$best_cf" ] || [ "$t" -lt "$best_cf" ] && best_cf=$t
+  t=$(wall_ms "$bin/initdat" decompile "$out/rss/decompile.idp" "$out/rss/block.blk"); [ -z "$best_d" ] || [ "$t" -lt "$best_d" ] && best_d=$t
+  t=$(wall_ms "$bin/floor_bench" --decompile-floor-once "$out/rss/decompile.idp" "$out/rss/block.blk"); [ -z "$best_df" ] || [ "$t" -lt "$best_df" ] && best_df=$t
+done
+echo "whole process, fastest of 10, largest project (us): compile $best_c, floor $best_cf," \
+  "ratio $(python3 -c "print(f'{$best_c / $best_cf:.2f}')");" \
+  "decompile $best_d, floor $best_df, ratio $(python3 -c "print(f'{$best_d / $best_df:.2f}')")"
+
 python3 - "$out" "$rounds" "$compile_kb" "$floor_kb" <<'EOF'
 import json, sys
 out, rounds, compile_kb, floor_kb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])

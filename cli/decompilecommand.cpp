@@ -22,7 +22,7 @@ namespace {
 QString refusalReason(const QByteArray &block)
 {
 #ifdef INITDAT_HAS_BLOCK_READER
-    const QString fault = blockreader::firstFault(block);
+    QString fault = blockreader::firstFault(block);
     if (!fault.isEmpty())
         return fault;
 #else

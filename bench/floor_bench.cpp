@@ -7,8 +7,10 @@
 // a page section of the real size, assemble the block and write the
 // used-address file.
 // Decompile floor: inflate the page section of the real block, walk the
-// descriptors and render every value with one number conversion, build the
-// page records and replace all pages in one store write.
+// descriptors and render every value in its recorded form (binary,
+// hexadecimal, decimal, real, string) with one conversion each straight into
+// the page's bytes, build the page records and replace all pages in one store
+// write.
 //
 // The program also serves the whole-process and peak-memory comparisons:
 //   floor_bench --write-project PATH [PAGES]   writes a generated project
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -157,7 +160,44 @@ int tagWidth(uchar tag, uchar stringLength, const uchar *image)
     return tag == 30 ? 2 : stringLength;
 }
 
-// Renders every value of the section with one conversion each; false when the
+// A number in the form its tag records, with one conversion: binary "2#...",
+// hexadecimal "16#...", unsigned, signed with its sign, or a real in its
+// shortest form (the real text rule itself is the formatter's business).
+char *putNumber(char *out, uchar tag, const uchar *bytes, int width)
+{
+    const quint32 value = readBigEndian(bytes, width);
+    char *end = out + 40;
+    switch (tag) {
+    case 1:
+    case 9:
+    case 19:
+        out = std::copy_n("2#", 2, out);
+        return std::to_chars(out, end, value, 2).ptr;
+    case 2:
+    case 10:
+    case 20:
+        out = std::copy_n("16#", 3, out);
+        return std::to_chars(out, end, value, 16).ptr;
+    case 4:
+    case 12:
+    case 22: {
+        const int shift = 32 - 8 * width;
+        const qint32 signedValue = qint32(value << shift) >> shift;
+        if (signedValue >= 0)
+            *out++ = '+';
+        return std::to_chars(out, end, signedValue).ptr;
+    }
+    case 23: {
+        float real = 0;
+        std::memcpy(&real, &value, sizeof real);
+        return std::to_chars(out, end, real).ptr;
+    }
+    default:
+        return std::to_chars(out, end, value).ptr;
+    }
+}
+
+// Renders every value of the section in the form its tag records; false when the
 // section runs short.
 bool renderPages(const QByteArray &block, const QByteArray &section, QVector<PrjObjectChild> *pages)
 {
@@ -176,7 +216,7 @@ bool renderPages(const QByteArray &block, const QByteArray &section, QVector<Prj
     const quint32 count = s[0] | (s[1] << 8) | (s[2] << 16) | (quint32(s[3]) << 24);
     s += 4;
     int address = 0;
-    char piece[48];
+    char piece[64];
     for (quint32 i = 0; i < count; ++i) {
         while (s < end && *s == 0) {
             ++s;
@@ -196,22 +236,21 @@ bool renderPages(const QByteArray &block, const QByteArray &section, QVector<Prj
             *out++ = ' ';
         } else {
             std::memcpy(out, "\nVB", 3);
+            out[2] =
+                tag <= 4 || tag == 28 || tag == 29 ? 'B' : (tag <= 12 || tag == 30 ? 'W' : 'D');
             out = std::to_chars(out + 3, out + 9, address).ptr;
             std::memcpy(out, "    ", 4);
             out += 4;
         }
-        text.append(piece, size_t(out - piece));
         if (tag >= 28) {
-            text.append(reinterpret_cast<const char *>(image + address), size_t(width));
-        } else if (tag == 23) {
-            float real = 0;
-            const quint32 bits = readBigEndian(image + address, 4);
-            std::memcpy(&real, &bits, sizeof real);
-            text.append(piece,
-                        size_t(std::to_chars(piece, piece + sizeof piece, real).ptr - piece));
+            const int skip = tag == 28 ? 1 : 0; // the length byte
+            text.append(piece, size_t(out - piece)).append(1, '"');
+            text.append(reinterpret_cast<const char *>(image + address + skip),
+                        size_t(width - skip));
+            text.append(1, '"');
         } else {
-            const quint32 value = readBigEndian(image + address, width);
-            text.append(piece, size_t(std::to_chars(piece, piece + 12, value).ptr - piece));
+            out = putNumber(out, tag, image + address, width);
+            text.append(piece, size_t(out - piece));
         }
         address += width;
     }

@@ -195,8 +195,9 @@ char *putNumber(char *out, unsigned char tag, const unsigned char *bytes, int wi
     }
 }
 
-// A string value in its quotes; an empty text for a tag that is no string.
-QString stringText(unsigned char tag, const unsigned char *bytes, int width)
+// Appends a string value in its quotes to `text`; false (nothing appended)
+// for a tag that is no string.
+bool appendString(QString *text, unsigned char tag, const unsigned char *bytes, int width)
 {
     QChar quote = QLatin1Char('\'');
     switch (tag) {
@@ -211,10 +212,11 @@ QString stringText(unsigned char tag, const unsigned char *bytes, int width)
     case blockformat::TagDWordChars:
         break;
     default:
-        return QString();
+        return false;
     }
     const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), width);
-    return quote + reConverStr(raw) + quote;
+    text->append(quote).append(reConverStr(raw)).append(quote);
+    return true;
 }
 
 } // namespace
@@ -251,7 +253,9 @@ QString valueText(unsigned char tag, const unsigned char *bytes, int width)
     char text[pieceCapacity];
     if (const char *end = putNumber(text, tag, bytes, width))
         return QString::fromLatin1(text, int(end - text));
-    return stringText(tag, bytes, width);
+    QString result;
+    appendString(&result, tag, bytes, width);
+    return result;
 }
 
 } // namespace valueformatter
@@ -299,10 +303,11 @@ int reConverData(const unsigned char *image, int imageLength, int valueCount,
             text->append(QLatin1String(piece, int(number - piece)));
         } else {
             text->append(QLatin1String(piece, int(end - piece)));
-            text->append(valueformatter::stringText(d.tag, image + d.address, d.width));
+            valueformatter::appendString(text, d.tag, image + d.address, d.width);
         }
-        if (d.width > 0)
-            covered->fill(true, d.address, d.address + d.width);
+        // Values are a few bytes wide: setting bits beats a ranged fill.
+        for (int k = d.address; k < d.address + d.width; ++k)
+            covered->setBit(k);
     }
     return 0;
 }

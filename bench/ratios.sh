@@ -30,33 +30,52 @@ for round in $(seq 1 "$rounds"); do
     --benchmark_format=json >"$out/decompile.$round.json"
 done
 
-# Peak resident memory of one compile of the whole project, and of the floor
-# program doing the compile floor of the same project.
+# The largest project for the whole-process runs.
 project="$out/rss/project.idp"
 mkdir -p "$out/rss"
 "$bin/floor_bench" --write-project "$project"
-peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'; }
-compile_kb=$(peak_kb "$bin/initdat" compile "$project" -o "$out/rss/block.blk")
-floor_kb=$(peak_kb "$bin/floor_bench" --compile-floor-once "$project" "$out/rss/block.blk")
-
-# Whole processes, start-up included, interleaved: the fastest of 10 runs.
-# The decompiles write into a copy, so every compile reads the generated pages.
 cp "$project" "$out/rss/decompile.idp"
-wall_ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1 || return 1; t1=$(date +%s%N); echo $(((t1 - t0) / 1000)); }
-best_c=; best_cf=; best_d=; best_df=
-for run in $(seq 1 10); do
-  t=$(wall_ms "$bin/initdat" compile "$project" -o "$out/rss/block.blk"); [ -z "$best_c" ] || [ "$t" -lt "$best_c" ] && best_c=$t
-  t=$(wall_ms "$bin/floor_bench" --compile-floor-once "$project" "$out/rss/block.blk"); [ -z "$best_cf" ] || [ "$t" -lt "$best_cf" ] && best_cf=$t
-  t=$(wall_ms "$bin/initdat" decompile "$out/rss/decompile.idp" "$out/rss/block.blk"); [ -z "$best_d" ] || [ "$t" -lt "$best_d" ] && best_d=$t
-  t=$(wall_ms "$bin/floor_bench" --decompile-floor-once "$out/rss/decompile.idp" "$out/rss/block.blk"); [ -z "$best_df" ] || [ "$t" -lt "$best_df" ] && best_df=$t
-done
-echo "whole process, fastest of 10, largest project (us): compile $best_c, floor $best_cf," \
-  "ratio $(python3 -c "print(f'{$best_c / $best_cf:.2f}')");" \
-  "decompile $best_d, floor $best_df, ratio $(python3 -c "print(f'{$best_d / $best_df:.2f}')")"
 
-python3 - "$out" "$rounds" "$compile_kb" "$floor_kb" <<'EOF'
+# Whole processes, start-up included, interleaved, 10 runs of each: the
+# fastest wall-clock and CPU (user + system) times and the peak resident
+# memory, from the kernel's accounting of each child. The decompiles write
+# into a copy, so every compile reads the generated pages.
+python3 - "$bin" "$out/rss" <<'EOF'
+import os, subprocess, sys, time
+bin_dir, work = sys.argv[1], sys.argv[2]
+project, copy, block = f"{work}/project.idp", f"{work}/decompile.idp", f"{work}/block.blk"
+jobs = {
+    "compile": [f"{bin_dir}/initdat", "compile", project, "-o", block],
+    "compile floor": [f"{bin_dir}/floor_bench", "--compile-floor-once", project, block],
+    "decompile": [f"{bin_dir}/initdat", "decompile", copy, block],
+    "decompile floor": [f"{bin_dir}/floor_bench", "--decompile-floor-once", copy, block],
+}
+best = {name: [float("inf"), float("inf"), 0] for name in jobs}
+for run in range(10):
+    for name, argv in jobs.items():
+        start = time.perf_counter()
+        child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = (time.perf_counter() - start) * 1e3
+        if status != 0:
+            sys.exit(f"{name} failed: {' '.join(argv)}")
+        b = best[name]
+        b[0] = min(b[0], wall)
+        b[1] = min(b[1], (usage.ru_utime + usage.ru_stime) * 1e3)
+        b[2] = max(b[2], usage.ru_maxrss)
+print("whole process, largest project, fastest of 10 runs:")
+print(f"{'job':<10} {'wall ms':>8} {'floor':>8} {'ratio':>6} {'cpu ms':>8} {'floor':>8} {'ratio':>6}"
+      f" {'peak KB':>8} {'floor':>8} {'ratio':>6}")
+for job in ("compile", "decompile"):
+    j, f = best[job], best[job + " floor"]
+    print(f"{job:<10} {j[0]:>8.1f} {f[0]:>8.1f} {j[0] / f[0]:>6.2f} {j[1]:>8.1f} {f[1]:>8.1f}"
+          f" {j[1] / f[1]:>6.2f} {j[2]:>8} {f[2]:>8} {j[2] / f[2]:>6.2f}")
+EOF
+echo
+
+python3 - "$out" "$rounds" <<'EOF'
 import json, sys
-out, rounds, compile_kb, floor_kb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+out, rounds = sys.argv[1], int(sys.argv[2])
 best = {}  # (benchmark, pages) -> (real ms, cpu ms), fastest round
 for kind in ("compile", "floor", "decompile"):
     for r in range(1, rounds + 1):
@@ -77,14 +96,13 @@ pages = sorted({p for (_, p) in best})
 rows = [("compile", "BM_CompileProject", "BM_CompileFloor"),
         ("decompile", "BM_DecompileProject", "BM_DecompileFloor")]
 print(f"fastest of {rounds} rounds; ms wall (ms CPU)")
-print(f"{'job':<10} {'pages':>5} {'job ms':>16} {'floor ms':>16} {'ratio':>6} {'cpu ratio':>9} {'growth':>6}")
+print(f"{'job':<10} {'pages':>5} {'job ms':>16} {'floor ms':>16} {'ratio':>6} {'cpu ratio':>9} {'cpu growth':>10}")
 for job, real, floor in rows:
     for p in pages:
         j, f = best[(real, p)], best[(floor, p)]
-        growth = j[0] / best[(real, pages[0])][0]
+        growth = j[1] / best[(real, pages[0])][1]
         print(f"{job:<10} {p:>5} {j[0]:>8.2f} ({j[1]:>5.2f}) {f[0]:>8.2f} ({f[1]:>5.2f})"
-              f" {j[0] / f[0]:>6.2f} {j[1] / f[1]:>9.2f} {growth:>6.2f}")
-print(f"growth: time relative to {pages[0]} pages (linear: {pages[-1] // pages[0]} at {pages[-1]})")
-print(f"peak RSS: initdat compile {compile_kb} KB, floor {floor_kb} KB, ratio {compile_kb / floor_kb:.2f}")
+              f" {j[0] / f[0]:>6.2f} {j[1] / f[1]:>9.2f} {growth:>10.2f}")
+print(f"cpu growth: CPU time relative to {pages[0]} pages (linear: {pages[-1] // pages[0]} at {pages[-1]})")
 EOF
 echo "load: $(uptime)"

@@ -48,7 +48,7 @@ BENCHMARK(BM_CompileProject)
     ->Arg(projectgenerator::fullPageCount / 2)
     ->Arg(projectgenerator::fullPageCount)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->UseRealTime();
 
 } // namespace
 

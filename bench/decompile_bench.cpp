@@ -96,7 +96,7 @@ BENCHMARK(BM_DecompileProject)
     ->Arg(projectgenerator::fullPageCount / 2)
     ->Arg(projectgenerator::fullPageCount)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
+    ->UseRealTime()
     ->Complexity(benchmark::oN);
 
 BENCHMARK(BM_RenderBlock)
@@ -105,7 +105,7 @@ BENCHMARK(BM_RenderBlock)
     ->Arg(projectgenerator::fullPageCount / 2)
     ->Arg(projectgenerator::fullPageCount)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
+    ->UseRealTime()
     ->Complexity(benchmark::oN);
 
 } // namespace

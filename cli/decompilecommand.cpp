@@ -25,7 +25,7 @@ QString refusalMessage(const QString &projectPath, const QString &blockPath,
                        const QByteArray &block)
 {
 #ifdef INITDAT_HAS_BLOCK_READER
-    const QString fault = blockreader::firstFault(block);
+    QString fault = blockreader::firstFault(block);
     if (!fault.isEmpty())
         return QStringLiteral("%1: %2").arg(blockPath, fault);
 #else

@@ -132,7 +132,7 @@ int dispatch(const QStringList &arguments)
         std::fputs(mainHelp, stderr);
         return ExitUsage;
     }
-    const QString first = arguments.first();
+    const QString &first = arguments.first();
     if (isHelp(first)) {
         writeOut(QByteArray(mainHelp));
         return ExitOk;

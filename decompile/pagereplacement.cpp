@@ -2,34 +2,21 @@
 
 #include "compiler/datapagerecord.h"
 
-#include <prjproject.h>
-#include <prjtransaction.h>
+#include <prjobjectchildren.h>
 
 bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages)
 {
-    // Leaving any early return without commit() rolls every change back, so
-    // the user never loses pages to a half-done replacement.
-    PrjStoreTransaction transaction(projectPath);
-    if (!transaction.isActive())
-        return false;
-    const QStringList existing = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    // A page list that could not be read would leave the old pages beside
-    // the new ones.
-    if (existing.isEmpty() && !prjLastError().isEmpty())
-        return false;
-    for (const QString &name : existing) {
-        if (!deletePrjObjectChild(projectPath, PrjInitDataPages, name))
-            return false;
-    }
+    QVector<PrjObjectChild> children;
+    children.reserve(pages.size());
     for (RebuiltPage &page : pages) {
-        if (!insertPrjObjectChild(projectPath, PrjInitDataPages, page.name))
-            return false;
-        // saveToPrj reports nothing itself; a failure fails the commit.
-        page.property.saveToPrj(projectPath, PrjInitDataPages, page.name);
-        if (!savePrjObjectChildContent(projectPath, PrjInitDataPages, page.name,
-                                       datapagerecord::encodeBytes(page.text))) {
-            return false;
-        }
+        PrjObjectChild child;
+        child.name = page.name;
+        child.property = page.property;
+        child.content = datapagerecord::encodeBytes(page.text);
+        children.append(std::move(child));
     }
-    return transaction.commit();
+    // One store write: the old pages are deleted and the new ones written
+    // with their properties and records, or nothing changes at all, so the
+    // user never loses pages to a half-done replacement.
+    return replacePrjObjectChildren(projectPath, PrjInitDataPages, children);
 }

@@ -14,7 +14,7 @@ struct RebuiltPage {
 };
 
 // Deletes every data page of the project and creates `pages` in their order,
-// each with its properties and its data page record, inside one store
-// transaction: on true the project holds exactly these pages, on false it is
-// exactly as it was (a refused name, a name twice, any failed store write).
+// each with its properties and its data page record, in one store write: on
+// true the project holds exactly these pages, on false it is exactly as it
+// was (a refused name, a name twice, any failed store write).
 [[nodiscard]] bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages);

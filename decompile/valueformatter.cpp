@@ -5,13 +5,22 @@
 
 #include <prjconvert.h>
 
-#include <clocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 
+// Every text is written straight into a small character buffer and appended
+// to the page text once per value: no printf parsing, no temporary QString
+// per number. The texts are those of the C printf conversions that describe
+// them ("%02X", "%X", "%llu", "%+d", "%#.7G" in the C locale).
 namespace valueformatter {
 namespace {
+
+// Longest number text: a real "-1.23456789E+38" or 32 binary digits with
+// "2#"; a piece adds "\nVD65535    " in front.
+constexpr int pieceCapacity = 64;
 
 quint32 bigEndian(const unsigned char *bytes, int width)
 {
@@ -21,84 +30,201 @@ quint32 bigEndian(const unsigned char *bytes, int width)
     return value;
 }
 
-QString binaryText(quint32 value)
+char *putBinary(char *out, quint32 value)
 {
-    if (value == 0)
-        return QStringLiteral("2#0");
-    char digits[2 + 32 + 1] = "2#";
+    *out++ = '2';
+    *out++ = '#';
+    if (value == 0) {
+        *out++ = '0';
+        return out;
+    }
     int top = 31;
     while (!(value >> top))
         --top;
-    int n = 2;
     for (int bit = top; bit >= 0; --bit)
-        digits[n++] = char('0' + ((value >> bit) & 1u));
-    return QString::fromLatin1(digits, n);
+        *out++ = char('0' + ((value >> bit) & 1u));
+    return out;
 }
 
-QString signedText(qint32 value)
+// "16#" and upper-case hexadecimal digits, at least `minDigits` of them.
+char *putHex(char *out, quint32 value, int minDigits)
 {
-    // "%d" of a non-negative value has no sign: the page syntax wants one.
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%+d", value);
-    return QString::fromLatin1(text, n);
+    static const char digits[] = "0123456789ABCDEF";
+    *out++ = '1';
+    *out++ = '6';
+    *out++ = '#';
+    int count = 1;
+    while (count < 8 && (value >> (4 * count)) != 0)
+        ++count;
+    if (count < minDigits)
+        count = minDigits;
+    for (int i = count - 1; i >= 0; --i)
+        *out++ = digits[(value >> (4 * i)) & 0xFu];
+    return out;
 }
 
-// printf formats reals with the decimal point of the C locale in effect,
-// which the host may have set to something other than "."; page text always
-// uses ".".
-QString formatReal(const char *format, double value)
+char *putUnsigned(char *out, quint32 value)
 {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    QString result = QString::fromLatin1(text, n);
-    const char *point = std::localeconv()->decimal_point;
-    if (point && std::strcmp(point, ".") != 0)
-        result.replace(QString::fromLocal8Bit(point), QStringLiteral("."));
-    // A value with as many integer digits as the precision ("1234567.")
-    // keeps a bare point, which the page syntax refuses: it wants digits on
-    // both sides.
-    if (result.endsWith(QLatin1Char('.')))
-        result += QLatin1Char('0');
-    return result;
+    return std::to_chars(out, out + 10, value).ptr;
 }
 
-bool readsBackAs(const QString &text, quint32 bits)
+// A sign always: the page syntax wants "+5", where "%d" would give "5".
+char *putSigned(char *out, qint32 value)
 {
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    if (!ok)
+    if (value >= 0)
+        *out++ = '+';
+    return std::to_chars(out, out + 11, value).ptr;
+}
+
+// `value` (finite) as "%#.<precision>G" writes it: `precision` significant
+// digits, point and trailing zeros kept, exponent form when the decimal
+// exponent X after rounding is below -4 or not below the precision. Both
+// forms round at the same digit (when rounding carries into a new power of
+// ten, the digits are 1 and zeros either way), so the fixed form is laid out
+// from the digits of the exponent form.
+char *putG(char *out, double value, int precision)
+{
+    char sci[40];
+    const char *end =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, precision - 1)
+            .ptr;
+    const char *p = sci;
+    if (*p == '-')
+        *out++ = *p++;
+    // p: "d.ddddddde+XX"
+    char digits[16];
+    digits[0] = p[0];
+    std::memcpy(digits + 1, p + 2, size_t(precision - 1));
+    const char *e = p + 1 + precision;
+    int exponent = 0;
+    std::from_chars(e + 2, end, exponent);
+    if (e[1] == '-')
+        exponent = -exponent;
+    if (exponent < -4 || exponent >= precision) {
+        std::memcpy(out, p, size_t(end - p));
+        out[e - p] = 'E';
+        return out + (end - p);
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = exponent; i < -1; ++i)
+            *out++ = '0';
+        std::memcpy(out, digits, size_t(precision));
+        return out + precision;
+    }
+    std::memcpy(out, digits, size_t(exponent) + 1);
+    out += exponent + 1;
+    *out++ = '.';
+    std::memcpy(out, digits + exponent + 1, size_t(precision - 1 - exponent));
+    out += precision - 1 - exponent;
+    // "1234567." keeps a bare point, which the page syntax refuses: it wants
+    // digits on both sides.
+    if (exponent == precision - 1)
+        *out++ = '0';
+    return out;
+}
+
+// True when the text reads back as the same four bytes, the way the page
+// compiler reads a real: as a double, then narrowed to single precision,
+// refusing values beyond the single-precision range and non-zero values
+// that narrow to zero.
+bool readsBackAs(const char *text, const char *end, quint32 bits)
+{
+    double value = 0;
+    const auto parsed = std::from_chars(text, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end)
+        return false;
+    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return false;
+    const float narrowed = float(value);
+    if (value != 0 && narrowed == 0)
         return false;
     quint32 readBits = 0;
-    std::memcpy(&readBits, &value, sizeof readBits);
+    std::memcpy(&readBits, &narrowed, sizeof readBits);
     return readBits == bits;
 }
 
-QString quoted(QChar quote, const unsigned char *bytes, int count)
+char *putReal(char *out, quint32 bits)
 {
-    const QByteArray raw(reinterpret_cast<const char *>(bytes), count);
-    return quote + reConverStr(raw) + quote;
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isnan(value))
+        return putHex(out, bits, 8);
+    if (std::isinf(value)) {
+        return std::copy_n(value > 0 ? "+INF" : "-INF", 4, out);
+    }
+    // Seven digits carry most reals; the rest need eight or nine, and nine
+    // carry every single-precision value, so the last text always stands.
+    char *end = out;
+    for (int precision = 7; precision <= 9; ++precision) {
+        end = putG(out, double(value), precision);
+        if (readsBackAs(out, end, bits))
+            break;
+    }
+    return end;
+}
+
+// The text of a number tag; null for string tags and invalid tags.
+char *putNumber(char *out, unsigned char tag, const unsigned char *bytes, int width)
+{
+    switch (tag) {
+    case blockformat::TagByteBinary:
+    case blockformat::TagWordBinary:
+    case blockformat::TagDWordBinary:
+        return putBinary(out, bigEndian(bytes, width));
+    case blockformat::TagByteHex:
+        return putHex(out, bytes[0], 2);
+    case blockformat::TagWordHex:
+    case blockformat::TagDWordHex:
+        return putHex(out, bigEndian(bytes, width), 1);
+    case blockformat::TagByteUnsigned:
+    case blockformat::TagWordUnsigned:
+    case blockformat::TagDWordUnsigned:
+        return putUnsigned(out, bigEndian(bytes, width));
+    case blockformat::TagByteSigned:
+        return putSigned(out, qint8(bytes[0]));
+    case blockformat::TagWordSigned:
+        return putSigned(out, qint16(bigEndian(bytes, 2)));
+    case blockformat::TagDWordSigned:
+        return putSigned(out, qint32(bigEndian(bytes, 4)));
+    case blockformat::TagReal:
+        return putReal(out, bigEndian(bytes, 4));
+    default:
+        return nullptr;
+    }
+}
+
+// Appends a string value in its quotes to `text`; false (nothing appended)
+// for a tag that is no string.
+bool appendString(QString *text, unsigned char tag, const unsigned char *bytes, int width)
+{
+    QChar quote = QLatin1Char('\'');
+    switch (tag) {
+    case blockformat::TagByteString:
+        // The length byte is no part of the text.
+        ++bytes;
+        --width;
+        quote = QLatin1Char('"');
+        break;
+    case blockformat::TagByteChars:
+    case blockformat::TagWordChars:
+    case blockformat::TagDWordChars:
+        break;
+    default:
+        return false;
+    }
+    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), width);
+    text->append(quote).append(reConverStr(raw)).append(quote);
+    return true;
 }
 
 } // namespace
 
 QString realText(quint32 bits)
 {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    if (std::isnan(value))
-        return QStringLiteral("16#%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("+INF") : QStringLiteral("-INF");
-    // Seven digits carry most reals; the rest need eight or nine, and nine
-    // carry every single-precision value, so the last text always reads back.
-    static const char *const formats[] = {"%#.7G", "%#.8G", "%#.9G"};
-    QString text;
-    for (const char *format : formats) {
-        text = formatReal(format, double(value));
-        if (readsBackAs(text, bits))
-            break;
-    }
-    return text;
+    char text[pieceCapacity];
+    return QString::fromLatin1(text, int(putReal(text, bits) - text));
 }
 
 const char *addressPrefix(unsigned char tag)
@@ -124,48 +250,34 @@ const char *addressPrefix(unsigned char tag)
 
 QString valueText(unsigned char tag, const unsigned char *bytes, int width)
 {
-    char text[32];
-    switch (tag) {
-    case blockformat::TagByteBinary:
-    case blockformat::TagWordBinary:
-    case blockformat::TagDWordBinary:
-        return binaryText(bigEndian(bytes, width));
-    case blockformat::TagByteHex: {
-        const int n = std::snprintf(text, sizeof text, "16#%02X", unsigned(bytes[0]));
-        return QString::fromLatin1(text, n);
-    }
-    case blockformat::TagWordHex:
-    case blockformat::TagDWordHex: {
-        const int n = std::snprintf(text, sizeof text, "16#%X", unsigned(bigEndian(bytes, width)));
-        return QString::fromLatin1(text, n);
-    }
-    case blockformat::TagByteUnsigned:
-    case blockformat::TagWordUnsigned:
-    case blockformat::TagDWordUnsigned: {
-        const int n = std::snprintf(text, sizeof text, "%llu",
-                                    static_cast<unsigned long long>(bigEndian(bytes, width)));
-        return QString::fromLatin1(text, n);
-    }
-    case blockformat::TagByteSigned:
-        return signedText(qint8(bytes[0]));
-    case blockformat::TagWordSigned:
-        return signedText(qint16(bigEndian(bytes, 2)));
-    case blockformat::TagDWordSigned:
-        return signedText(qint32(bigEndian(bytes, 4)));
-    case blockformat::TagReal:
-        return realText(bigEndian(bytes, 4));
-    case blockformat::TagByteString:
-        return quoted(QLatin1Char('"'), bytes + 1, width - 1);
-    case blockformat::TagByteChars:
-    case blockformat::TagWordChars:
-    case blockformat::TagDWordChars:
-        return quoted(QLatin1Char('\''), bytes, width);
-    default:
-        return QString();
-    }
+    char text[pieceCapacity];
+    if (const char *end = putNumber(text, tag, bytes, width))
+        return QString::fromLatin1(text, int(end - text));
+    QString result;
+    appendString(&result, tag, bytes, width);
+    return result;
 }
 
 } // namespace valueformatter
+
+namespace {
+
+// The start of a piece: ", " behind the value before it, or a line feed and
+// the address ("\nVW10    ") for a value that starts a line.
+char *putPieceStart(char *out, const blockreader::ValueDescriptor &d)
+{
+    if (d.continuation == blockformat::continuationFlag) {
+        *out++ = ',';
+        *out++ = ' ';
+        return out;
+    }
+    *out++ = '\n';
+    out = std::copy_n(valueformatter::addressPrefix(d.tag), 2, out);
+    out = std::to_chars(out, out + 11, d.address).ptr;
+    return std::copy_n("    ", 4, out);
+}
+
+} // namespace
 
 int reConverData(const unsigned char *image, int imageLength, int valueCount,
                  const unsigned char *stream, int streamLength,
@@ -178,7 +290,7 @@ int reConverData(const unsigned char *image, int imageLength, int valueCount,
     // Values of one page usually follow each other: keep its text at hand.
     int lastPage = -1;
     QString *text = nullptr;
-    char address[24];
+    char piece[valueformatter::pieceCapacity];
     for (int i = 0; i < valueCount; ++i) {
         if (!walker.next(&d))
             return -1;
@@ -186,16 +298,16 @@ int reConverData(const unsigned char *image, int imageLength, int valueCount,
             lastPage = d.pageIndex;
             text = &(*pageTexts)[d.pageIndex];
         }
-        if (d.continuation == blockformat::continuationFlag) {
-            text->append(QLatin1String(", "));
+        char *end = putPieceStart(piece, d);
+        if (char *number = valueformatter::putNumber(end, d.tag, image + d.address, d.width)) {
+            text->append(QLatin1String(piece, int(number - piece)));
         } else {
-            const int n = std::snprintf(address, sizeof address, "\n%s%d    ",
-                                        valueformatter::addressPrefix(d.tag), d.address);
-            text->append(QLatin1String(address, n));
+            text->append(QLatin1String(piece, int(end - piece)));
+            valueformatter::appendString(text, d.tag, image + d.address, d.width);
         }
-        text->append(valueformatter::valueText(d.tag, image + d.address, d.width));
-        if (d.width > 0)
-            covered->fill(true, d.address, d.address + d.width);
+        // Values are a few bytes wide: setting bits beats a ranged fill.
+        for (int k = d.address; k < d.address + d.width; ++k)
+            covered->setBit(k);
     }
     return 0;
 }

@@ -26,6 +26,9 @@ QByteArray shortToByteArray(unsigned short value)
     return out;
 }
 
+// The array is taken by value because the environment's interface declares
+// it so; changing it would change the exported symbol.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 unsigned int byteArrayToUInt(QByteArray bytes, int width)
 {
     if (width > 4)

@@ -21,11 +21,7 @@ using prjstore::Statement;
 
 namespace {
 
-// What the user calls a child of this kind in messages.
-QString childWord(PrjObject kind)
-{
-    return kind == PrjInitDataPages ? QStringLiteral("page") : QStringLiteral("object");
-}
+using prjstore::childWord;
 
 QString noSuchChild(PrjObject kind, const QString &name)
 {

@@ -265,6 +265,12 @@ int Statement::step()
     return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
 }
 
+void Statement::reset()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+}
+
 QString Statement::textColumn(int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
@@ -413,6 +419,19 @@ bool touchPages(Db &db)
         return false;
     }
     return true;
+}
+
+bool injectedWriteFault()
+{
+    if (!countWrite())
+        return false;
+    setError(injectedFault());
+    return true;
+}
+
+QString childWord(PrjObject kind)
+{
+    return kind == PrjInitDataPages ? QStringLiteral("page") : QStringLiteral("object");
 }
 
 bool beginTransaction(const QString &projectPath)

@@ -4,6 +4,8 @@
 // open PrjStoreTransaction). Not part of the library's interface.
 #pragma once
 
+#include "prjproject.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -57,6 +59,8 @@ public:
     Statement &bind(int index, qint64 value);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
+    // Makes the statement ready to be bound and stepped again.
+    void reset();
     QString textColumn(int column);
     QByteArray blobColumn(int column);
     qint64 intColumn(int column);
@@ -82,6 +86,14 @@ bool write(const QString &projectPath, const std::function<bool(Db &)> &work);
 
 // Records that the data pages changed: the stored stamp moves forward.
 bool touchPages(Db &db);
+
+// Fault injection for a store write of several steps: true (error text set)
+// when this step is the store write chosen to fail, so that a test can fail
+// each step of a bulk write in turn. Always false outside test builds.
+bool injectedWriteFault();
+
+// What the user calls a child of this kind in messages: "page" or "object".
+QString childWord(PrjObject kind);
 
 // Executes SQL without results; false on failure (error text set).
 bool exec(Db &db, const char *sql);

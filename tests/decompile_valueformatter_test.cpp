@@ -9,8 +9,11 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <random>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -115,8 +118,8 @@ const PieceCase pieceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tags, PieceTest, testing::ValuesIn(pieceCases),
-                         [](const testing::TestParamInfo<PieceCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<PieceCase> &caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 quint32 bitsOf(float value)
@@ -172,6 +175,154 @@ TEST(RealText, EveryFiniteRealReadsBack)
         ASSERT_TRUE(ok) << text.toStdString();
         ASSERT_EQ(bitsOf(back), bits) << text.toStdString();
         ASSERT_TRUE(realLiteral.match(text).hasMatch()) << text.toStdString();
+    }
+}
+
+// The formatter writes its texts without printf. What printf gives is the
+// reference: the texts below are made the way the formatter made them
+// before, with snprintf and QString::toFloat.
+namespace reference {
+
+template <typename T> QString printed(const char *format, T value)
+{
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, format, value);
+    return QString::fromLatin1(text, n);
+}
+
+QString realText(quint32 bits)
+{
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isnan(value))
+        return QStringLiteral("16#%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("+INF") : QStringLiteral("-INF");
+    QString text;
+    for (const char *format : {"%#.7G", "%#.8G", "%#.9G"}) {
+        text = printed(format, double(value));
+        if (text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('0');
+        bool ok = false;
+        const float back = text.toFloat(&ok);
+        if (ok && bitsOf(back) == bits)
+            break;
+    }
+    return text;
+}
+
+QString binaryText(quint32 value)
+{
+    return QStringLiteral("2#") + QString::number(value, 2);
+}
+
+// The text of a number tag over the value's big-endian bytes.
+QString numberText(int tag, quint32 v)
+{
+    switch (tag) {
+    case 1:
+    case 9:
+    case 19:
+        return binaryText(v);
+    case 2:
+        return printed("16#%02X", unsigned(v));
+    case 10:
+    case 20:
+        return printed("16#%X", unsigned(v));
+    case 3:
+    case 11:
+    case 21:
+        return printed("%llu", static_cast<unsigned long long>(v));
+    case 4:
+        return printed("%+d", int(qint8(v)));
+    case 12:
+        return printed("%+d", int(qint16(v)));
+    case 22:
+        return printed("%+d", qint32(v));
+    default:
+        return realText(v);
+    }
+}
+
+} // namespace reference
+
+QByteArray bigEndianBytes(quint32 v, int width)
+{
+    QByteArray out;
+    for (int i = width - 1; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// Bit patterns where texts change form: zeros, the subnormal range and its
+// edge, powers of ten around the switch to the exponent form, the largest
+// reals, the infinities and NaNs, and the neighbours of each.
+std::vector<quint32> realEdgeBits()
+{
+    std::vector<quint32> seeds = {0x00000000u, 0x00000001u, 0x007FFFFFu, 0x00800000u,
+                                  0x7F7FFFFFu, 0x7F800000u, 0x7FC00000u, 0x3F800000u};
+    for (int exponent = -45; exponent <= 38; ++exponent) {
+        const float power = std::pow(10.0f, float(exponent));
+        seeds.push_back(bitsOf(power));
+        seeds.push_back(bitsOf(power * 9.9999995f));
+        seeds.push_back(bitsOf(power * 9.999999f));
+    }
+    std::vector<quint32> bits;
+    for (quint32 seed : seeds) {
+        for (quint32 sign : {0u, 0x80000000u}) {
+            for (int delta = -3; delta <= 3; ++delta)
+                bits.push_back((seed + quint32(delta)) ^ sign);
+        }
+    }
+    return bits;
+}
+
+TEST(RealText, SameTextAsPrintfForEdgesAndARandomSweep)
+{
+    std::vector<quint32> bits = realEdgeBits();
+    // Every exponent with a spread of mantissas, then random patterns.
+    for (quint32 exponent = 0; exponent < 256; ++exponent) {
+        for (quint32 m = 0; m < 0x800000u; m += 0x1FFFFu)
+            bits.push_back((exponent << 23) | m);
+    }
+    std::mt19937 random(20261212);
+    for (int i = 0; i < 300000; ++i)
+        bits.push_back(quint32(random()));
+    int differences = 0;
+    for (quint32 b : bits) {
+        const QString expected = reference::realText(b);
+        const QString text = valueformatter::realText(b);
+        if (text != expected && ++differences <= 10) {
+            ADD_FAILURE() << std::hex << b << ": " << text.toStdString() << " instead of "
+                          << expected.toStdString();
+        }
+    }
+    EXPECT_EQ(differences, 0) << "of " << bits.size() << " bit patterns";
+}
+
+TEST(ValueText, SameTextAsPrintfForEveryNumberTag)
+{
+    struct Tag {
+        int tag;
+        int width;
+    };
+    const Tag tags[] = {{1, 1},  {2, 1},  {3, 1},  {4, 1},  {9, 2},  {10, 2}, {11, 2},
+                        {12, 2}, {19, 4}, {20, 4}, {21, 4}, {22, 4}, {23, 4}};
+    std::mt19937 random(7);
+    std::vector<quint32> values = {0u,          1u,          0x7Fu,      0x80u,   0xFFu,
+                                   0x100u,      0x7FFFu,     0x8000u,    0xFFFFu, 0x10000u,
+                                   0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(quint32(random()) >> (random() % 32));
+    for (const Tag &t : tags) {
+        SCOPED_TRACE(t.tag);
+        const quint32 mask = t.width == 4 ? 0xFFFFFFFFu : (1u << (8 * t.width)) - 1;
+        for (quint32 v : values) {
+            const QByteArray raw = bigEndianBytes(v & mask, t.width);
+            const QString text = valueformatter::valueText(
+                uchar(t.tag), reinterpret_cast<const uchar *>(raw.constData()), t.width);
+            ASSERT_EQ(text, reference::numberText(t.tag, v & mask)) << std::hex << v;
+        }
     }
 }
 

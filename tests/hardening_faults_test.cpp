@@ -158,9 +158,10 @@ TEST(HardeningDecompileFaults, EveryFailedWriteLeavesTheProjectAsBefore)
     ASSERT_EQ(before.size(), 4);
 
     const SweepResult sweep = sweepDecompileWrites(project.path(), block, before);
-    // Deleting 4 pages and writing 4 pages with their properties is far more
-    // than 8 writes; each of them was made to fail once.
-    EXPECT_GE(sweep.failures, 8);
+    // The replacement is one store write of several steps: the call itself,
+    // the delete of the old pages, one insert per new page (4) and the stamp
+    // update; each of them was made to fail once.
+    EXPECT_GE(sweep.failures, 1 + 1 + 4 + 1);
     ASSERT_GT(sweep.firstSuccess, 0) << "the decompile never succeeded";
     EXPECT_EQ(snapshot(project.path()), expected);
 }
@@ -173,7 +174,8 @@ TEST(HardeningDecompileFaults, EmptyBlockDeletesAllOrNothing)
     const QVector<StoredPage> before = snapshot(project.path());
 
     const SweepResult sweep = sweepDecompileWrites(project.path(), QByteArray(), before);
-    EXPECT_GE(sweep.failures, 4);
+    // The call, the delete and the stamp update.
+    EXPECT_GE(sweep.failures, 3);
     ASSERT_GT(sweep.firstSuccess, 0);
     EXPECT_TRUE(snapshot(project.path()).isEmpty());
 }

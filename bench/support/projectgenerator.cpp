@@ -123,4 +123,12 @@ bool writeProject(const QString &projectPath, int pageCount)
     return transaction.commit();
 }
 
+bool compileProject(const QString &projectPath, QByteArray *block)
+{
+    int errorCount = 0;
+    int reserved = 0;
+    return InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, *block, nullptr, errorCount,
+                                                      reserved);
+}
+
 } // namespace projectgenerator

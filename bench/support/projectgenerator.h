@@ -4,6 +4,7 @@
 // one megabyte of page text; smaller ones take the first pages of it.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,8 @@ QList<QPair<QString, QString>> symbols();
 // first `pageCount` pages of the largest project and its symbols, written
 // through the project store. False when the store refused anything.
 bool writeProject(const QString &projectPath, int pageCount);
+
+// Compiles the project into `block`; false when the compile reports errors.
+bool compileProject(const QString &projectPath, QByteArray *block);
 
 } // namespace projectgenerator

@@ -40,6 +40,8 @@ const char mainHelp[] =
     "  compile PROJECT [-o BLOCK]      Compile the pages into a block file.\n"
     "  decompile PROJECT BLOCK         Rebuild the pages from a block file.\n"
     "  dump BLOCK                      List the contents of a block file.\n"
+    "  export PROJECT DIR|--stdout     Write the project as plain files (or one text).\n"
+    "  import DIR PROJECT              Create or update a project from exported files.\n"
     "\n"
     "Options:\n"
     "  -h, --help                      Show this help, or a command's help after\n"
@@ -62,6 +64,8 @@ const CommandEntry commandTable[] = {
     {"", "compile", runCompile},
     {"", "decompile", runDecompile},
     {"", "dump", runDump},
+    {"", "export", runExport},
+    {"", "import", runImport},
     {"page", "list", runPageList},
     {"page", "add", runPageAdd},
     {"page", "set", runPageSet},

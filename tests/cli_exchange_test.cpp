@@ -317,4 +317,184 @@ TEST(CliExport, RefusesADirectoryThatHoldsAnythingElse)
     }
 }
 
+// A small project with a protected page and symbols, exported into `dir`.
+struct ExportFixture {
+    TempProject project{QStringLiteral("GENERIC"), QStringLiteral("100")};
+    QString dir;
+    Tree tree;
+
+    ExportFixture()
+    {
+        dir = project.dir() + QStringLiteral("/good");
+        EXPECT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\nSpeed 2")));
+        EXPECT_TRUE(project.addPage(QStringLiteral("DATA2"), QStringLiteral("VB9 'x'")));
+        EXPECT_TRUE(project.setPassword(QStringLiteral("DATA2"), QStringLiteral("AB12")));
+        EXPECT_TRUE(project.setSymbol(QStringLiteral("Speed"), QStringLiteral("VB4")));
+        EXPECT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
+        tree = readTree(dir);
+    }
+    QString file(const char *page) const { return fileOfPage(tree, QLatin1String(page)); }
+};
+
+void appendTo(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, readFile(path) + bytes);
+}
+
+void replaceIn(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray bytes = readFile(path);
+    ASSERT_TRUE(bytes.contains(from)) << path.toStdString();
+    writeFile(path, bytes.replace(from, to));
+}
+
+void copyTree(const Tree &tree, const QString &dir)
+{
+    for (auto it = tree.begin(); it != tree.end(); ++it) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + it.key()).path()));
+        writeFile(dir + QLatin1Char('/') + it.key(), it.value());
+    }
+}
+
+TEST(CliImport, ImportFaultsNameFileAndLineAndChangeNothing)
+{
+    const ExportFixture good;
+    const QString manifest = QStringLiteral("initdat-manifest.txt");
+    const QString page1 = good.file("DATA1");
+    const QByteArray wrongCase = encodePwdLen4("ab12").toHex();
+    const struct {
+        const char *what;
+        std::function<void(const QString &dir)> damage;
+        QString file; // relative to the directory
+        int line;     // 0: the fault names no line
+    } cases[] = {
+        {"page file missing", [&](const QString &d) { QFile::remove(d + '/' + page1); }, manifest,
+         4},
+        {"unknown manifest key",
+         [&](const QString &d) { appendTo(d + '/' + manifest, "colour \"red\"\n"); }, manifest, 6},
+        {"merge conflict left in the manifest",
+         [&](const QString &d) {
+             replaceIn(d + '/' + manifest, "page \"DATA2\"", "<<<<<<< HEAD\npage \"DATA2\"");
+         },
+         manifest, 5},
+        {"page name twice",
+         [&](const QString &d) {
+             appendTo(d + '/' + manifest, "page \"DATA1\" file \"pages/other.txt\"\n");
+         },
+         manifest, 6},
+        {"one file for two pages where case is ignored",
+         [&](const QString &d) {
+             appendTo(d + '/' + manifest,
+                      "page \"DATA3\" file \"" + page1.toUpper().toUtf8() + "\"\n");
+         },
+         manifest, 6},
+        {"file outside the export",
+         [&](const QString &d) { replaceIn(d + '/' + manifest, page1.toUtf8(), "../x.txt"); },
+         manifest, 4},
+        {"empty page name",
+         [&](const QString &d) { replaceIn(d + '/' + manifest, "\"DATA1\"", "\"\""); }, manifest,
+         4},
+        {"password no page password gives",
+         [&](const QString &d) {
+             replaceIn(d + '/' + manifest, encodePwdLen4("AB12").toHex(), wrongCase);
+         },
+         manifest, 5},
+        {"unknown PLC type",
+         [&](const QString &d) { replaceIn(d + '/' + manifest, "\"GENERIC\"", "\"NOPE\""); },
+         manifest, 2},
+        {"not an export's manifest",
+         [&](const QString &d) { replaceIn(d + '/' + manifest, "initdat-export 1", "hello"); },
+         manifest, 1},
+        {"manifest missing", [&](const QString &d) { QFile::remove(d + '/' + manifest); }, manifest,
+         0},
+        {"bad UTF-8 in the manifest",
+         [&](const QString &d) { replaceIn(d + '/' + manifest, "DATA2", "DA\xC3\x28"); }, manifest,
+         5},
+        {"bad UTF-8 in a page",
+         [&](const QString &d) { writeFile(d + '/' + page1, "VB0 1\nVB1 \xFF\nVB2 3"); }, page1, 2},
+        {"page file the manifest does not list",
+         [&](const QString &d) { writeFile(d + QStringLiteral("/pages/extra.txt"), "VB50 1"); },
+         QStringLiteral("pages/extra.txt"), 0},
+        {"symbols missing",
+         [&](const QString &d) { QFile::remove(d + QStringLiteral("/symbols.csv")); },
+         QStringLiteral("symbols.csv"), 0},
+        {"bad CSV",
+         [&](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Limit,\"100\n"); },
+         QStringLiteral("symbols.csv"), 3},
+        {"CSV without its header",
+         [&](const QString &d) {
+             replaceIn(d + QStringLiteral("/symbols.csv"), "name,text,comment\n", "");
+         },
+         QStringLiteral("symbols.csv"), 1},
+        {"symbol name no page line can use",
+         [&](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "1st,VB0,\n"); },
+         QStringLiteral("symbols.csv"), 3},
+        {"symbol twice",
+         [&](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Speed,VB5,\n"); },
+         QStringLiteral("symbols.csv"), 3},
+    };
+
+    // An existing project with other content, and a path with no project.
+    TempProject target(QStringLiteral("LARGE"), QString());
+    ASSERT_TRUE(target.addPage(QStringLiteral("OLD"), QStringLiteral("VB0 9")));
+    ASSERT_TRUE(target.setSymbol(QStringLiteral("Old"), QStringLiteral("VB1")));
+    const QByteArray targetBefore = exportText(target.path());
+    const QByteArray targetFile = readFile(target.path());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temp;
+        const QString dir = temp.path() + QStringLiteral("/export");
+        copyTree(good.tree, dir);
+        c.damage(dir);
+        const QString where = c.line > 0 ? QStringLiteral("%1/%2:%3: ").arg(dir, c.file).arg(c.line)
+                                         : QStringLiteral("%1/%2: ").arg(dir, c.file);
+
+        const CliResult intoExisting = runCli({"import", dir, target.path()});
+        EXPECT_EQ(intoExisting.exitCode, 1);
+        EXPECT_TRUE(isOneErrorLine(intoExisting));
+        EXPECT_TRUE(intoExisting.err.startsWith(("initdat: " + where).toUtf8()))
+            << intoExisting.err.constData();
+        EXPECT_EQ(readFile(target.path()), targetFile);
+
+        const QString fresh = temp.path() + QStringLiteral("/new.idp");
+        const CliResult intoNew = runCli({"import", dir, fresh});
+        EXPECT_EQ(intoNew.exitCode, 1);
+        EXPECT_EQ(intoNew.err, intoExisting.err);
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList());
+    }
+    EXPECT_EQ(exportText(target.path()), targetBefore);
+}
+
+TEST(CliImport, MakesAnExistingProjectEqual)
+{
+    const ExportFixture good;
+    TempProject target(QStringLiteral("LARGE"), QString());
+    ASSERT_TRUE(target.addPage(QStringLiteral("DATA2"), QStringLiteral("VB0 9")));
+    ASSERT_TRUE(target.addPage(QStringLiteral("OLD"), QStringLiteral("VB1 9")));
+    ASSERT_TRUE(target.setPassword(QStringLiteral("OLD"), QStringLiteral("zz")));
+    ASSERT_TRUE(target.setSymbol(QStringLiteral("Old"), QStringLiteral("VB1")));
+    ASSERT_TRUE(target.setSymbol(QStringLiteral("Speed"), QStringLiteral("VB7")));
+
+    const CliResult result = runCli({"import", good.dir, target.path()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(exportText(target.path()), exportText(good.project.path()));
+    QString type;
+    QString version;
+    ASSERT_TRUE(getPrjPlcTypeVersion(target.path(), type, version));
+    EXPECT_EQ(type, QStringLiteral("GENERIC"));
+    EXPECT_EQ(version, QStringLiteral("100"));
+
+    // Importing what the project already holds writes nothing: even the
+    // block's time stamp stays.
+    QByteArray before;
+    QByteArray after;
+    ASSERT_TRUE(compileBlock(target.path(), &before));
+    const QString again = target.dir() + QStringLiteral("/again");
+    ASSERT_EQ(runCli({"export", target.path(), again}).exitCode, 0);
+    ASSERT_EQ(runCli({"import", again, target.path()}).exitCode, 0);
+    ASSERT_TRUE(compileBlock(target.path(), &after));
+    EXPECT_EQ(hexBytes(after), hexBytes(before));
+}
+
 } // namespace

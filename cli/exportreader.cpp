@@ -1,10 +1,10 @@
 #include "cli/exportreader.h"
 
 #include "cli/cliio.h"
-#include "cli/csvreader.h"
 #include "cli/manifest.h"
 #include "cli/pagename.h"
-#include "cli/symbolname.h"
+#include "cli/symbolscsv.h"
+#include "cli/utf8lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,24 +36,6 @@ struct Reader {
     }
 };
 
-// Decodes the file line by line, so that bytes that are not UTF-8 are
-// reported with the line that holds them. The text is kept exactly.
-bool decodeLines(const QByteArray &bytes, QString *text, int *badLine)
-{
-    const QList<QByteArray> lines = bytes.split('\n');
-    QStringList decoded;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line;
-        if (!decodeUtf8(lines.at(i), &line)) {
-            *badLine = i + 1;
-            return false;
-        }
-        decoded.append(line);
-    }
-    *text = decoded.join(QLatin1Char('\n'));
-    return true;
-}
-
 // The text of a file of the export; `whereLine` is the manifest line that
 // names the file, used when the file itself cannot be read.
 bool readText(const Reader &reader, const QString &relative, QString *text,
@@ -72,7 +54,7 @@ bool readText(const Reader &reader, const QString &relative, QString *text,
     }
     bytes = file.readAll();
     int badLine = 0;
-    if (!decodeLines(bytes, text, &badLine))
+    if (!decodeUtf8Lines(bytes, text, &badLine))
         return reader.bad(relative, badLine, QStringLiteral("not valid UTF-8"));
     return true;
 }
@@ -151,61 +133,17 @@ bool readPages(const Reader &reader, ExportedProject *project)
     return true;
 }
 
-bool collectSymbols(const Reader &reader, const QList<CsvRecord> &records,
-                    QList<PrjSymbolEntry> *symbols)
-{
-    const QString file = symbolsFileName();
-    QHash<QString, int> firstLine;
-    for (int i = 1; i < records.size(); ++i) {
-        const CsvRecord &record = records.at(i);
-        if (record.fields.size() < 2 || record.fields.size() > 3) {
-            return reader.bad(file, record.line,
-                              QStringLiteral("expected name,text[,comment] but found %1 fields")
-                                  .arg(record.fields.size()));
-        }
-        const PrjSymbolEntry symbol{record.fields.at(0), record.fields.at(1),
-                                    record.fields.value(2)};
-        if (!isUsableSymbolName(symbol.name)) {
-            return reader.bad(
-                file, record.line,
-                QStringLiteral("'%1' is not a symbol name a page line can use").arg(symbol.name));
-        }
-        if (symbol.text.trimmed().isEmpty())
-            return reader.bad(file, record.line,
-                              QStringLiteral("symbol '%1' has no text").arg(symbol.name));
-        if (firstLine.contains(symbol.name)) {
-            return reader.bad(file, record.line,
-                              QStringLiteral("symbol '%1' is already defined on line %2")
-                                  .arg(symbol.name)
-                                  .arg(firstLine.value(symbol.name)));
-        }
-        firstLine.insert(symbol.name, record.line);
-        symbols->append(symbol);
-    }
-    return true;
-}
-
 bool readSymbols(const Reader &reader, QList<PrjSymbolEntry> *symbols)
 {
     const QString file = symbolsFileName();
     QString text;
     if (!readText(reader, file, &text))
         return false;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QList<CsvRecord> records;
-    int errorLine = 0;
+    int line = 0;
     QString error;
-    if (!parseCsv(text, &records, &errorLine, &error))
-        return reader.bad(file, errorLine, error);
-    const QStringList full = {QStringLiteral("name"), QStringLiteral("text"),
-                              QStringLiteral("comment")};
-    if (records.isEmpty() ||
-        (records.first().fields != full && records.first().fields != full.mid(0, 2))) {
-        return reader.bad(file, records.isEmpty() ? 1 : records.first().line,
-                          QStringLiteral("the first line must be the header name,text,comment"));
-    }
-    return collectSymbols(reader, records, symbols);
+    if (!parseSymbolsCsv(text, symbols, &line, &error))
+        return reader.bad(file, line, error);
+    return true;
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace cli {
 QString ImportFault::text() const
 {
     if (line > 0)
-        return QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message);
+        return QStringLiteral("%1:%2: %3").arg(file, QString::number(line), message);
     return QStringLiteral("%1: %2").arg(file, message);
 }
 
@@ -82,8 +82,7 @@ bool checkPageEntry(const Reader &reader, const ExportedPage &page, QHash<QStrin
     if (names->contains(page.name)) {
         return reader.bad(manifest, page.manifestLine,
                           QStringLiteral("page '%1' is already listed on line %2")
-                              .arg(page.name)
-                              .arg(names->value(page.name)));
+                              .arg(page.name, QString::number(names->value(page.name))));
     }
     if (!isInsidePath(page.file)) {
         return reader.bad(
@@ -95,8 +94,7 @@ bool checkPageEntry(const Reader &reader, const ExportedPage &page, QHash<QStrin
     if (files->contains(key)) {
         return reader.bad(manifest, page.manifestLine,
                           QStringLiteral("file '%1' is already used on line %2")
-                              .arg(page.file)
-                              .arg(files->value(key)));
+                              .arg(page.file, QString::number(files->value(key))));
     }
     if (page.hasPassword) {
         QString password;

@@ -21,7 +21,8 @@ namespace {
 int importIntoNewProject(const QString &projectPath, const ExportedProject &project)
 {
     const QString tempPath =
-        QStringLiteral("%1.importing-%2").arg(projectPath).arg(QCoreApplication::applicationPid());
+        QStringLiteral("%1.importing-%2")
+            .arg(projectPath, QString::number(QCoreApplication::applicationPid()));
     if (!createPrjProject(tempPath, project.plcType, project.plcVersion)) {
         return fail(QStringLiteral("%1: %2").arg(
             projectPath, storeReason(QStringLiteral("cannot create the project"))));

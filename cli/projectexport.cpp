@@ -120,8 +120,9 @@ QByteArray exportedText(const QList<ExportedFile> &files)
 {
     QByteArray text;
     for (const ExportedFile &file : files) {
-        text +=
-            QStringLiteral("### %1 (%2 bytes)\n").arg(file.path).arg(file.bytes.size()).toUtf8();
+        text += QStringLiteral("### %1 (%2 bytes)\n")
+                    .arg(file.path, QString::number(file.bytes.size()))
+                    .toUtf8();
         text += file.bytes;
         if (!file.bytes.isEmpty() && !file.bytes.endsWith('\n'))
             text += '\n';

@@ -16,8 +16,7 @@ QString checkSymbol(const PrjSymbolEntry &symbol, const QHash<QString, int> &fir
         return QStringLiteral("symbol '%1' has no text").arg(symbol.name);
     if (firstLine.contains(symbol.name)) {
         return QStringLiteral("symbol '%1' is already defined on line %2")
-            .arg(symbol.name)
-            .arg(firstLine.value(symbol.name));
+            .arg(symbol.name, QString::number(firstLine.value(symbol.name)));
     }
     return QString();
 }

@@ -200,6 +200,7 @@ TEST(CliExport, HostilePageNames)
         QStringLiteral(".."),
         QStringLiteral("*?<>|\":"),
         QStringLiteral("\"quoted\" \\x41 #hash"),
+        QStringLiteral("%1%2 100%"),
         QString::fromUtf8("数据页"),
         QString::fromUtf8("データ"),
         QString::fromUtf8("\xF0\x9F\x98\x80 emoji"),

@@ -5,7 +5,7 @@
 #include "cli/pagename.h"
 #include "cli/projectaccess.h"
 
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
 
 #include <prjproject.h>

@@ -26,3 +26,4 @@ int runDump(const QStringList &arguments);
 
 int runExport(const QStringList &arguments);
 int runImport(const QStringList &arguments);
+int runCheck(const QStringList &arguments);

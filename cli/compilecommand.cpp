@@ -2,14 +2,19 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/compilereport.h"
+#include "cli/diagnosticformat.h"
 #include "cli/projectaccess.h"
 
 #include "compiler/initdatblkcompiler.h"
 
 #include <errorshowlistwidget.h>
+#include <prjtransaction.h>
 
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <memory>
 
 using namespace cli;
 
@@ -53,16 +58,28 @@ int runCompile(const QStringList &arguments)
                      QStringLiteral("Compile the project's data pages into a block. Every message "
                                     "of the compile is printed on standard output, one per line. "
                                     "The block is written only when the compile produced one; "
-                                    "the exit code is then 0, otherwise 1."));
+                                    "the exit code is then 0, otherwise 1. --format gcc or json "
+                                    "prints the errors with their columns and tokens instead."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Block file to write (default: the project path with the extension .blk)."),
         QStringLiteral("BLOCK"));
     line.addOption(outputOption);
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("Report form: list (default, the compile's messages), gcc or json."),
+        QStringLiteral("FORMAT"), QStringLiteral("list"));
+    line.addOption(formatOption);
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
         return exitCode;
+    ReportFormat format = ReportFormat::List;
+    if (!parseReportFormat(line.value(formatOption), &format)) {
+        return usageError(QStringLiteral("compile"),
+                          QStringLiteral("unknown format '%1', expected list, gcc or json")
+                              .arg(line.value(formatOption)));
+    }
 
     const QString projectPath = line.argument(0);
     const QString blockPath =
@@ -72,16 +89,29 @@ int runCompile(const QStringList &arguments)
     if (sameFile(projectPath, blockPath))
         return fail(QStringLiteral("%1: the block would overwrite the project").arg(blockPath));
 
+    // A report compiles the pages a second time, in memory, for columns and
+    // tokens; one read scope makes both compiles see one state of the project.
+    std::unique_ptr<PrjStoreReadScope> readScope;
+    if (format != ReportFormat::List)
+        readScope = std::make_unique<PrjStoreReadScope>(projectPath);
     QByteArray block;
     ErrorShowListWidget messages;
     int errorCount = 0;
     int reserved = 0;
     const bool produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages,
                                                                      errorCount, reserved);
-    QString text;
-    for (const QString &message : messages.messages())
-        text += message + QLatin1Char('\n');
-    writeOut(text.toUtf8());
+    if (format == ReportFormat::List) {
+        QString text;
+        for (const QString &message : messages.messages())
+            text += message + QLatin1Char('\n');
+        writeOut(text.toUtf8());
+    } else {
+        codegen::CompileOutput report;
+        QString error;
+        if (!compileProjectInMemory(projectPath, &report, &error))
+            return fail(QStringLiteral("%1: %2").arg(projectPath, error));
+        writeReport(report, format);
+    }
     if (!produced)
         return ExitFailed;
 

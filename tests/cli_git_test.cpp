@@ -5,9 +5,11 @@
 
 #include <prjproject.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -33,6 +35,7 @@ public:
     }
 
     bool isValid() const { return m_valid; }
+    void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
     QString path(const QString &relative = QString()) const
     {
         return relative.isEmpty() ? m_dir.path() : m_dir.path() + QLatin1Char('/') + relative;
@@ -116,6 +119,56 @@ TEST(CliGit, TextconvShowsProjectAsTextAndBlockAsDump)
     EXPECT_TRUE(hasDiffLine(blockDiff.out, '+', "DATA1       7")) << blockDiff.out.constData();
     EXPECT_FALSE(hasDiffLine(blockDiff.out, '+', "16#1234")) << blockDiff.out.constData();
     EXPECT_FALSE(blockDiff.out.contains("Binary files")) << blockDiff.out.constData();
+}
+
+// The pre-commit hook of the README checks the staged export and refuses a
+// commit whose pages do not compile together.
+TEST(CliGit, PreCommitHookChecksTheStagedExport)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "git is not installed";
+    GitRepository repo;
+    ASSERT_TRUE(repo.isValid());
+    repo.setEnv(QStringLiteral("INITDAT"), QStringLiteral(INITDAT_CLI_PATH));
+    const QString hook = repo.path(QStringLiteral(".git/hooks/pre-commit"));
+    QFile::remove(hook);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(INITDAT_SOURCE_DIR "/examples/git/pre-commit"), hook));
+    ASSERT_TRUE(QFile::setPermissions(hook, QFile::permissions(hook) | QFile::ExeOwner));
+
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\n")));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA 2"), QStringLiteral("Speed 2\n")));
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("Speed"), QStringLiteral("VB4")));
+    ASSERT_EQ(runCli({"export", project.path(), repo.path(QStringLiteral("plant"))}).exitCode, 0);
+    ASSERT_EQ(repo.run({"add", "plant"}).exitCode, 0);
+    const CliResult first = repo.run({"commit", "-q", "-m", "pages"});
+    ASSERT_EQ(first.exitCode, 0) << first.out.constData() << first.err.constData();
+
+    // The second page now also assigns VB0: an overlap across pages.
+    const QString manifest =
+        QString::fromUtf8(readFile(repo.path(QStringLiteral("plant/initdat-manifest.txt"))));
+    const QString file = QRegularExpression(QStringLiteral("page \"DATA 2\" file \"([^\"]+)\""))
+                             .match(manifest)
+                             .captured(1);
+    ASSERT_FALSE(file.isEmpty()) << manifest.toStdString();
+    const QString page = repo.path(QStringLiteral("plant/") + file);
+    writeFile(page, "Speed 2\nVB0 5\n");
+    ASSERT_EQ(repo.run({"add", "plant"}).exitCode, 0);
+    const CliResult refused = repo.run({"commit", "-q", "-m", "overlap"});
+    EXPECT_NE(refused.exitCode, 0);
+    const QByteArray report = refused.out + refused.err;
+    EXPECT_TRUE(report.contains("plant/" + file.toUtf8() +
+                                ":2:5: error: ERROR 2770:The address specified has already "
+                                "been assigned a value."))
+        << report.constData();
+
+    // The hook checks what is staged: a fix in the working tree alone does
+    // not let the commit through, the staged fix does.
+    writeFile(page, "Speed 2\nVB1 5\n");
+    EXPECT_NE(repo.run({"commit", "-q", "-m", "unstaged fix"}).exitCode, 0);
+    ASSERT_EQ(repo.run({"add", "plant"}).exitCode, 0);
+    const CliResult fixed = repo.run({"commit", "-q", "-m", "fix"});
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.out.constData() << fixed.err.constData();
 }
 
 } // namespace

@@ -13,7 +13,7 @@ QString jsonString(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + c;
+            out += QStringLiteral("\\") + c;
         else if (u == '\n')
             out += QLatin1String("\\n");
         else if (u == '\r')

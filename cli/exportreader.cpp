@@ -1,6 +1,5 @@
 #include "cli/exportreader.h"
 
-#include "cli/cliio.h"
 #include "cli/manifest.h"
 #include "cli/pagename.h"
 #include "cli/symbolscsv.h"

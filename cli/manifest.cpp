@@ -15,7 +15,7 @@ QString quoted(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            out += QLatin1Char('\\') + c;
+            out += QStringLiteral("\\") + c;
         else if (u == '\n')
             out += QLatin1String("\\n");
         else if (u == '\r')

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -357,83 +358,91 @@ void copyTree(const Tree &tree, const QString &dir)
     }
 }
 
-TEST(CliImport, ImportFaultsNameFileAndLineAndChangeNothing)
+struct ImportFaultCase {
+    const char *what;
+    std::function<void(const QString &dir)> damage;
+    QString file; // relative to the directory
+    int line;     // 0: the fault names no line
+};
+
+// Damages to a good export, each with where the import must report it.
+std::vector<ImportFaultCase> importFaultCases(const ExportFixture &good)
 {
-    const ExportFixture good;
     const QString manifest = QStringLiteral("initdat-manifest.txt");
     const QString page1 = good.file("DATA1");
     const QByteArray wrongCase = encodePwdLen4("ab12").toHex();
-    const struct {
-        const char *what;
-        std::function<void(const QString &dir)> damage;
-        QString file; // relative to the directory
-        int line;     // 0: the fault names no line
-    } cases[] = {
-        {"page file missing", [&](const QString &d) { QFile::remove(d + '/' + page1); }, manifest,
+    return {
+        {"page file missing", [=](const QString &d) { QFile::remove(d + '/' + page1); }, manifest,
          4},
         {"unknown manifest key",
-         [&](const QString &d) { appendTo(d + '/' + manifest, "colour \"red\"\n"); }, manifest, 6},
+         [=](const QString &d) { appendTo(d + '/' + manifest, "colour \"red\"\n"); }, manifest, 6},
         {"merge conflict left in the manifest",
-         [&](const QString &d) {
+         [=](const QString &d) {
              replaceIn(d + '/' + manifest, "page \"DATA2\"", "<<<<<<< HEAD\npage \"DATA2\"");
          },
          manifest, 5},
         {"page name twice",
-         [&](const QString &d) {
+         [=](const QString &d) {
              appendTo(d + '/' + manifest, "page \"DATA1\" file \"pages/other.txt\"\n");
          },
          manifest, 6},
         {"one file for two pages where case is ignored",
-         [&](const QString &d) {
+         [=](const QString &d) {
              appendTo(d + '/' + manifest,
                       "page \"DATA3\" file \"" + page1.toUpper().toUtf8() + "\"\n");
          },
          manifest, 6},
         {"file outside the export",
-         [&](const QString &d) { replaceIn(d + '/' + manifest, page1.toUtf8(), "../x.txt"); },
+         [=](const QString &d) { replaceIn(d + '/' + manifest, page1.toUtf8(), "../x.txt"); },
          manifest, 4},
         {"empty page name",
-         [&](const QString &d) { replaceIn(d + '/' + manifest, "\"DATA1\"", "\"\""); }, manifest,
+         [=](const QString &d) { replaceIn(d + '/' + manifest, "\"DATA1\"", "\"\""); }, manifest,
          4},
         {"password no page password gives",
-         [&](const QString &d) {
+         [=](const QString &d) {
              replaceIn(d + '/' + manifest, encodePwdLen4("AB12").toHex(), wrongCase);
          },
          manifest, 5},
         {"unknown PLC type",
-         [&](const QString &d) { replaceIn(d + '/' + manifest, "\"GENERIC\"", "\"NOPE\""); },
+         [=](const QString &d) { replaceIn(d + '/' + manifest, "\"GENERIC\"", "\"NOPE\""); },
          manifest, 2},
         {"not an export's manifest",
-         [&](const QString &d) { replaceIn(d + '/' + manifest, "initdat-export 1", "hello"); },
+         [=](const QString &d) { replaceIn(d + '/' + manifest, "initdat-export 1", "hello"); },
          manifest, 1},
-        {"manifest missing", [&](const QString &d) { QFile::remove(d + '/' + manifest); }, manifest,
+        {"manifest missing", [=](const QString &d) { QFile::remove(d + '/' + manifest); }, manifest,
          0},
         {"bad UTF-8 in the manifest",
-         [&](const QString &d) { replaceIn(d + '/' + manifest, "DATA2", "DA\xC3\x28"); }, manifest,
+         [=](const QString &d) { replaceIn(d + '/' + manifest, "DATA2", "DA\xC3\x28"); }, manifest,
          5},
         {"bad UTF-8 in a page",
-         [&](const QString &d) { writeFile(d + '/' + page1, "VB0 1\nVB1 \xFF\nVB2 3"); }, page1, 2},
+         [=](const QString &d) { writeFile(d + '/' + page1, "VB0 1\nVB1 \xFF\nVB2 3"); }, page1, 2},
         {"page file the manifest does not list",
-         [&](const QString &d) { writeFile(d + QStringLiteral("/pages/extra.txt"), "VB50 1"); },
+         [=](const QString &d) { writeFile(d + QStringLiteral("/pages/extra.txt"), "VB50 1"); },
          QStringLiteral("pages/extra.txt"), 0},
         {"symbols missing",
-         [&](const QString &d) { QFile::remove(d + QStringLiteral("/symbols.csv")); },
+         [=](const QString &d) { QFile::remove(d + QStringLiteral("/symbols.csv")); },
          QStringLiteral("symbols.csv"), 0},
         {"bad CSV",
-         [&](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Limit,\"100\n"); },
+         [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Limit,\"100\n"); },
          QStringLiteral("symbols.csv"), 3},
         {"CSV without its header",
-         [&](const QString &d) {
+         [=](const QString &d) {
              replaceIn(d + QStringLiteral("/symbols.csv"), "name,text,comment\n", "");
          },
          QStringLiteral("symbols.csv"), 1},
         {"symbol name no page line can use",
-         [&](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "1st,VB0,\n"); },
+         [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "1st,VB0,\n"); },
          QStringLiteral("symbols.csv"), 3},
         {"symbol twice",
-         [&](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Speed,VB5,\n"); },
+         [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Speed,VB5,\n"); },
          QStringLiteral("symbols.csv"), 3},
     };
+}
+
+TEST(CliImport, ImportFaultsNameFileAndLineAndChangeNothing)
+{
+    const ExportFixture good;
+    const std::vector<ImportFaultCase> cases = importFaultCases(good);
 
     // An existing project with other content, and a path with no project.
     TempProject target(QStringLiteral("LARGE"), QString());

@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/exportedproject.h"
+#include "cli/pagefilename.h"
 #include "cli/projectaccess.h"
 #include "cli/projectexport.h"
 
@@ -26,16 +27,18 @@ bool holdsManifest(const QDir &dir)
     return file.readLine(64).startsWith("initdat-export ");
 }
 
-// True when the pages directory holds nothing but files.
-bool holdsOnlyFiles(const QDir &pages)
+// The first entry of the pages directory that an export did not write, or
+// an empty string. Replacing the export removes the files of removed pages;
+// anything else there (a note, an editor's swap file) is not ours to remove.
+QString foreignPageEntry(const QDir &pages)
 {
     const QFileInfoList entries =
         pages.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        if (!entry.isFile() || entry.isSymLink())
-            return false;
+        if (!entry.isFile() || entry.isSymLink() || !isPageFileName(entry.fileName()))
+            return entry.fileName();
     }
-    return true;
+    return QString();
 }
 
 // An export goes only into a directory that is empty or holds an earlier
@@ -58,11 +61,16 @@ bool checkTarget(const QDir &dir, QString *error)
             return false;
         }
     }
-    const QDir pages(dir.filePath(pagesDirectoryName()));
-    if (any && (!holdsManifest(dir) || (pages.exists() && !holdsOnlyFiles(pages)))) {
+    if (any && !holdsManifest(dir)) {
         *error = QStringLiteral("%1 does not hold an earlier export; "
                                 "export into an empty directory or an earlier export")
                      .arg(dir.path());
+        return false;
+    }
+    const QString foreign = foreignPageEntry(QDir(dir.filePath(pagesDirectoryName())));
+    if (!foreign.isEmpty()) {
+        *error = QStringLiteral("%1 holds '%2', which is no part of an export")
+                     .arg(dir.filePath(pagesDirectoryName()), foreign);
         return false;
     }
     return true;

@@ -118,9 +118,10 @@ bool readPages(const Reader &reader, ExportedProject *project)
             return false;
     }
     // A page file that the manifest does not list is most likely a page
-    // whose manifest line a merge lost.
+    // whose manifest line a merge lost. Hidden files (a file manager's or an
+    // editor's) are no pages.
     const QDir pages(reader.dir.filePath(pagesDirectoryName()));
-    for (const QString &name : pages.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name : pages.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
         const QString relative = pagesDirectoryName() + QLatin1Char('/') + name;
         if (!files.contains(relative.toLower())) {
             return reader.bad(relative, 0,

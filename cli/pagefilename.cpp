@@ -35,4 +35,24 @@ QString pageFileName(const QString &pageName)
     return QStringLiteral("pages/%1-%2.txt").arg(stem, QString::fromLatin1(hash.toHex()));
 }
 
+bool isPageFileName(const QString &fileName)
+{
+    const QString suffix = QStringLiteral(".txt");
+    const int hashLength = 2 * hashBytes;
+    if (!fileName.endsWith(suffix))
+        return false;
+    const QString base = fileName.left(fileName.size() - suffix.size());
+    const int dash = base.size() - hashLength - 1;
+    if (dash < 1 || dash > maxStemLength || base.at(dash) != QLatin1Char('-'))
+        return false;
+    for (int i = 0; i < base.size(); ++i) {
+        const QChar c = base.at(i);
+        const ushort u = c.unicode();
+        const bool hex = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f');
+        if (i > dash ? !hex : (i < dash && !keepsInStem(c)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace cli

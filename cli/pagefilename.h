@@ -16,4 +16,8 @@ namespace cli {
 // depends on the page name alone.
 QString pageFileName(const QString &pageName);
 
+// True when a file name (without directory) has the form that pageFileName
+// gives: STEM-HASH.txt.
+bool isPageFileName(const QString &fileName);
+
 } // namespace cli

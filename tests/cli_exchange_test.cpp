@@ -233,6 +233,10 @@ TEST(CliExport, HostilePageNames)
         EXPECT_EQ(tree.value(file), QStringLiteral("VB%1 %1").arg(i).toUtf8());
     }
     EXPECT_EQ(tree.size(), 3 + names.size());
+    // A second export recognises every one of these files as its own.
+    const CliResult again = runCli({"export", project.path(), dir});
+    EXPECT_EQ(again.exitCode, 0) << again.err.constData();
+    EXPECT_EQ(readTree(dir), tree);
 
     // The same name gives the same file in a project of other pages.
     TempProject other(QStringLiteral("GENERIC"), QStringLiteral("100"));
@@ -304,6 +308,11 @@ TEST(CliExport, RefusesADirectoryThatHoldsAnythingElse)
          [&] {
              ASSERT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
              ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("pages/sub")));
+         }},
+        {"an editor's file among an earlier export's pages",
+         [&] {
+             ASSERT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
+             writeFile(dir + QStringLiteral("/pages/.A.txt.swp"), "swap");
          }},
     };
     for (const auto &c : cases) {
@@ -485,6 +494,8 @@ TEST(CliImport, MakesAnExistingProjectEqual)
     ASSERT_TRUE(target.setSymbol(QStringLiteral("Old"), QStringLiteral("VB1")));
     ASSERT_TRUE(target.setSymbol(QStringLiteral("Speed"), QStringLiteral("VB7")));
 
+    // A file manager's hidden file among the pages is no page.
+    writeFile(good.dir + QStringLiteral("/pages/.DS_Store"), "x");
     const CliResult result = runCli({"import", good.dir, target.path()});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_TRUE(result.out.isEmpty());

@@ -10,7 +10,7 @@ bool decompileProject(const QString &projectPath, const QByteArray &block, QStri
 {
     if (refusal)
         refusal->clear();
-    const decompile::RenderOutput rendered = decompile::renderBlock(block);
+    const decompile::RenderOutput rendered = decompile::renderBlock(block, false);
     if (!rendered.success) {
         if (refusal)
             *refusal = rendered.fault.text();

@@ -58,6 +58,12 @@ public:
     bool readBytes(const char *what, int length, QByteArray *value);
     // Moves past `length` bytes without reading them.
     bool skip(const char *what, int length);
+    // Moves back to `position` (not beyond the current one); a fault stays.
+    void rewind(int position)
+    {
+        if (position >= 0 && position < m_pos)
+            m_pos = position;
+    }
     // The byte at the cursor without moving; only when !atEnd().
     quint8 peek() const { return m_data[m_pos]; }
 

@@ -22,21 +22,20 @@ void show(const codegen::CompileOutput &output, ErrorShowListWidget *errorList,
 
 } // namespace
 
-bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &block,
+bool InitDatBlkCompiler::compileBlock(const QString &path, QByteArray &block,
                                       ErrorShowListWidget *errorList, int &errorCount,
                                       int &reserved)
 {
     // Every store read of this compile sees one state of the project, so a
     // decompile committing meanwhile cannot leave it half of each page set.
-    const PrjStoreReadScope readScope(projectPath);
-    symbolOperator =
-        PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), projectPath);
+    const PrjStoreReadScope readScope(path);
+    symbolOperator = PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), path);
     valueCount = 0;
-    this->projectPath = projectPath;
+    projectPath = path;
     reserved = 0;
 
     codegen::CompileInput input;
-    const bool listed = projectinput::read(projectPath, &input);
+    const bool listed = projectinput::read(path, &input);
     vAreaSize = input.vAreaSize;
     if (!listed) {
         if (errorList)
@@ -46,10 +45,11 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     pageCount = input.pages.size();
     input.lookup = projectinput::lookupThrough(symbolOperator);
     input.priorErrorCount = errorCount;
+    input.collectValues = false;
 
     const codegen::CompileOutput output = codegen::compilePages(input);
     errorCount += output.errorCount;
-    show(output, errorList, projectPath);
+    show(output, errorList, path);
     switch (output.outcome) {
     case codegen::CompileOutput::Compiled:
         break;
@@ -61,10 +61,10 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     }
     vImage = output.image;
     pageValueTable = output.pageSection;
-    valueCount = output.values.size();
+    valueCount = output.valueCount;
     block = output.block;
     // A used-address file that cannot be written is not reported; the block
     // stands on its own.
-    usedaddressfile::write(projectPath, output.usedMap);
+    usedaddressfile::write(path, output.usedMap);
     return true;
 }

@@ -234,7 +234,7 @@ bool parseManifest(const QString &text, ExportedProject *project, ManifestFault 
         }
     }
     if (!typeSeen || !versionSeen) {
-        *fault = {lines.size(),
+        *fault = {int(lines.size()),
                   QStringLiteral("the manifest names no %1")
                       .arg(typeSeen ? QStringLiteral("plc-version") : QStringLiteral("plc-type"))};
         return false;

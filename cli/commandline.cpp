@@ -77,6 +77,12 @@ void CommandLine::addArgument(const QString &name, const QString &description, b
                                    optional ? QLatin1Char('[') + name + QLatin1Char(']') : name);
 }
 
+void CommandLine::addRepeatedArgument(const QString &name, const QString &description)
+{
+    m_arguments.append({name, false, true});
+    m_parser.addPositionalArgument(name, description, name + QLatin1String("..."));
+}
+
 void CommandLine::addOption(const QCommandLineOption &option)
 {
     m_parser.addOption(option);
@@ -115,7 +121,8 @@ bool CommandLine::parse(const QStringList &arguments, int *exitCode)
             QStringLiteral("missing argument %1").arg(m_arguments.at(m_positional.size()).name));
         return false;
     }
-    if (m_positional.size() > m_arguments.size()) {
+    const bool lastRepeats = !m_arguments.isEmpty() && m_arguments.last().repeats;
+    if (m_positional.size() > m_arguments.size() && !lastRepeats) {
         *exitCode = usageError(
             m_command,
             QStringLiteral("unexpected argument '%1'").arg(m_positional.at(m_arguments.size())));
@@ -127,6 +134,11 @@ bool CommandLine::parse(const QStringList &arguments, int *exitCode)
 QString CommandLine::argument(int i) const
 {
     return m_positional.value(i);
+}
+
+QStringList CommandLine::arguments(int from) const
+{
+    return m_positional.mid(from);
 }
 
 bool CommandLine::isSet(const QCommandLineOption &option) const
@@ -147,9 +159,10 @@ QString CommandLine::helpText() const
     const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
     QString usage = QStringLiteral("Usage: initdat %1 [options]").arg(m_command);
     for (const Argument &argument : m_arguments)
-        usage += QLatin1Char(' ') + (argument.optional
-                                         ? QLatin1Char('[') + argument.name + QLatin1Char(']')
-                                         : argument.name);
+        usage += QLatin1Char(' ') +
+                 (argument.optional ? QLatin1Char('[') + argument.name + QLatin1Char(']')
+                                    : argument.name) +
+                 (argument.repeats ? QLatin1String("...") : QLatin1String(""));
     return usage + text.mid(firstLineEnd);
 }
 

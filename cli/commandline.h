@@ -19,6 +19,8 @@ public:
 
     // Positional arguments in order; optional ones must come last.
     void addArgument(const QString &name, const QString &description, bool optional = false);
+    // A last positional argument that takes one or more values ("FILE...").
+    void addRepeatedArgument(const QString &name, const QString &description);
     void addOption(const QCommandLineOption &option);
 
     // Parses the arguments that follow the command words. True when the
@@ -29,6 +31,8 @@ public:
     // The i-th positional argument, or an empty string for an optional one
     // that was not given.
     QString argument(int i) const;
+    // The positional arguments from the i-th on.
+    QStringList arguments(int from) const;
     bool isSet(const QCommandLineOption &option) const;
     QString value(const QCommandLineOption &option) const;
 
@@ -38,6 +42,7 @@ private:
     struct Argument {
         QString name;
         bool optional;
+        bool repeats = false;
     };
 
     QString m_command;

@@ -23,3 +23,7 @@ int runSymbolImport(const QStringList &arguments);
 int runCompile(const QStringList &arguments);
 int runDecompile(const QStringList &arguments);
 int runDump(const QStringList &arguments);
+
+int runExport(const QStringList &arguments);
+int runImport(const QStringList &arguments);
+int runCheck(const QStringList &arguments);

@@ -2,11 +2,14 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/compilereport.h"
+#include "cli/diagnosticformat.h"
 #include "cli/projectaccess.h"
 
 #include "compiler/initdatblkcompiler.h"
 
 #include <errorshowlistwidget.h>
+#include <prjtransaction.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -162,18 +166,30 @@ int runCompile(const QStringList &arguments)
                                     "summary line is printed on standard output and the block "
                                     "is written (exit code 0); when the compile fails, every "
                                     "message of the compile goes to standard error, one per "
-                                    "line, and the exit code is 1. A used-address file "
-                                    "usevinidb.dat is written beside the project; when it "
-                                    "cannot be, a warning says so."));
+                                    "line, and the exit code is 1. --format gcc or json prints "
+                                    "the errors with their columns and tokens on standard output "
+                                    "instead. A used-address file usevinidb.dat is written "
+                                    "beside the project; when it cannot be, a warning says so."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Block file to write (default: the project path with the extension .blk)."),
         QStringLiteral("BLOCK"));
     line.addOption(outputOption);
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("Report form: list (default, the compile's messages), gcc or json."),
+        QStringLiteral("FORMAT"), QStringLiteral("list"));
+    line.addOption(formatOption);
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
         return exitCode;
+    ReportFormat format = ReportFormat::List;
+    if (!parseReportFormat(line.value(formatOption), &format)) {
+        return usageError(QStringLiteral("compile"),
+                          QStringLiteral("unknown format '%1', expected list, gcc or json")
+                              .arg(line.value(formatOption)));
+    }
 
     const QString projectPath = line.argument(0);
     const QString blockPath =
@@ -183,6 +199,11 @@ int runCompile(const QStringList &arguments)
     if (sameFile(projectPath, blockPath))
         return fail(QStringLiteral("%1: the block would overwrite the project").arg(blockPath));
 
+    // A report compiles the pages a second time, in memory, for columns and
+    // tokens; one read scope makes both compiles see one state of the project.
+    std::unique_ptr<PrjStoreReadScope> readScope;
+    if (format != ReportFormat::List)
+        readScope = std::make_unique<PrjStoreReadScope>(projectPath);
     QByteArray block;
     ErrorShowListWidget messages;
     int errorCount = 0;
@@ -190,15 +211,24 @@ int runCompile(const QStringList &arguments)
     const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
     const bool produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages,
                                                                      errorCount, reserved);
-    // A failed compile's messages are its diagnostics; a produced block's
-    // one summary line is its result.
-    if (!produced) {
+    if (format != ReportFormat::List) {
+        codegen::CompileOutput report;
+        QString error;
+        if (!compileProjectInMemory(projectPath, &report, &error))
+            return fail(QStringLiteral("%1: %2").arg(projectPath, error));
+        writeReport(report, format);
+        if (!produced)
+            return ExitFailed;
+    } else if (!produced) {
+        // A failed compile's messages are its diagnostics; a produced block's
+        // one summary line is its result.
         const QByteArray text = messageText(messages);
         std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
         std::fflush(stderr);
         return ExitFailed;
+    } else {
+        writeOut(messageText(messages));
     }
-    writeOut(messageText(messages));
     checkUsedAddressFile(projectPath, usedBefore, block);
 
     QString error;

@@ -4,37 +4,27 @@
 #include "cli/commands.h"
 #include "cli/projectaccess.h"
 
-#include "compiler/initdatblkcompiler.h"
+#include "compiler/decompileproject.h"
 
 #include <plctypes.h>
 #include <prjproject.h>
-
-#if __has_include("codegen/blockreader.h")
-#include "codegen/blockreader.h"
-#define INITDAT_HAS_BLOCK_READER 1
-#endif
 
 using namespace cli;
 
 namespace {
 
 // Why the library refused the block, naming the file at fault: the block
-// file when the block reader finds a fault in it, else the project with the
-// store's reason (a read-only or busy project, a full disk).
-QString refusalMessage(const QString &projectPath, const QString &blockPath,
-                       const QByteArray &block)
+// file when the block itself is at fault, else the project with the store's
+// reason (a read-only or busy project, a full disk).
+QString refusalMessage(const QString &projectPath, const QString &blockSource,
+                       const QString &blockFault)
 {
-#ifdef INITDAT_HAS_BLOCK_READER
-    QString fault = blockreader::firstFault(block);
-    if (!fault.isEmpty())
-        return QStringLiteral("%1: %2").arg(blockPath, fault);
-#else
-    Q_UNUSED(block);
-#endif
+    if (!blockFault.isEmpty())
+        return QStringLiteral("%1: %2").arg(blockSource, blockFault);
     const QString reason = prjLastError();
     if (!reason.isEmpty())
         return QStringLiteral("%1: cannot replace the pages: %2").arg(projectPath, reason);
-    return QStringLiteral("%1: the block was refused").arg(blockPath);
+    return QStringLiteral("%1: the block was refused").arg(blockSource);
 }
 
 // The V image length recorded in the block's header (offset 32, 4 bytes,
@@ -117,7 +107,8 @@ int runDecompile(const QStringList &arguments)
     }
     if (!line.isSet(forceOption) && !fitsProjectPlc(projectPath, source, block))
         return ExitFailed;
-    if (!InitDatBlkCompiler::decompilePrjInitDatBlock(projectPath, block))
-        return fail(refusalMessage(projectPath, source, block));
+    QString blockFault;
+    if (!initdat::decompileProject(projectPath, block, &blockFault))
+        return fail(refusalMessage(projectPath, source, blockFault));
     return ExitOk;
 }

@@ -38,10 +38,15 @@ const char mainHelp[] =
     "  symbol rm PROJECT NAME          Remove a global symbol.\n"
     "  symbol list PROJECT             Global symbols as CSV: name,text,comment.\n"
     "  symbol import PROJECT FILE      Global symbols from a CSV file.\n"
-    "  compile PROJECT [-o BLOCK]      Compile the pages into a block file.\n"
+    "  compile PROJECT [-o BLOCK] [--format list|gcc|json]\n"
+    "                                  Compile the pages into a block file.\n"
     "  decompile PROJECT BLOCK [--force]\n"
     "                                  Rebuild the pages from a block file.\n"
     "  dump BLOCK                      List the contents of a block file.\n"
+    "  export PROJECT DIR|--stdout     Write the project as plain files (or one text).\n"
+    "  import DIR PROJECT              Create or update a project from exported files.\n"
+    "  check [--plc TYPE[:VERSION]] [--symbols CSV] [--format gcc|json] FILE...\n"
+    "                                  Check page files without a project.\n"
     "\n"
     "Options:\n"
     "  -h, --help                      Show this help, or a command's help after\n"
@@ -64,6 +69,9 @@ const CommandEntry commandTable[] = {
     {"", "compile", runCompile},
     {"", "decompile", runDecompile},
     {"", "dump", runDump},
+    {"", "export", runExport},
+    {"", "import", runImport},
+    {"", "check", runCheck},
     {"page", "list", runPageList},
     {"page", "add", runPageAdd},
     {"page", "set", runPageSet},

@@ -2,9 +2,10 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/pagename.h"
 #include "cli/projectaccess.h"
 
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
 
 #include <prjproject.h>
@@ -13,34 +14,6 @@
 using namespace cli;
 
 namespace {
-
-// The compiled block records a page name's byte count in one byte.
-constexpr int maxPageNameBytes = 255;
-
-// A page name that the host can list one per line and that a compile can
-// record in its page table.
-bool checkNewPageName(const QString &name, QString *reason)
-{
-    if (name.isEmpty()) {
-        *reason = QStringLiteral("a page name cannot be empty");
-        return false;
-    }
-    if (name.trimmed().isEmpty()) {
-        *reason = QStringLiteral("a page name cannot be only blanks");
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control) {
-            *reason = QStringLiteral("a page name cannot contain control characters");
-            return false;
-        }
-    }
-    if (name.toLocal8Bit().size() > maxPageNameBytes) {
-        *reason = QStringLiteral("a page name can have at most %1 bytes").arg(maxPageNameBytes);
-        return false;
-    }
-    return true;
-}
 
 // The page text from FILE or standard input, bytes exactly as given (line
 // ends included) apart from a leading byte order mark.

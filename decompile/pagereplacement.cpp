@@ -1,6 +1,6 @@
 #include "decompile/pagereplacement.h"
 
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 
 #include <prjobjectchildren.h>
 
@@ -19,4 +19,27 @@ bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages)
     // with their properties and records, or nothing changes at all, so the
     // user never loses pages to a half-done replacement.
     return replacePrjObjectChildren(projectPath, PrjInitDataPages, children);
+}
+
+bool replacePages(const QString &projectPath, const decompile::RenderOutput &rendered)
+{
+    QVector<RebuiltPage> pages;
+    pages.reserve(rendered.pages.size() + 1);
+    for (const decompile::RenderedPage &source : rendered.pages) {
+        RebuiltPage page;
+        page.name = source.name;
+        page.property.setPwdEnable(source.passwordEnabled);
+        if (source.passwordEnabled)
+            page.property.setPwd(source.password);
+        page.text = source.text.toLocal8Bit();
+        pages.append(page);
+    }
+    if (!rendered.fallbackText.isEmpty()) {
+        RebuiltPage page;
+        page.name = decompile::fallbackPageName();
+        page.property.setPwdEnable(false);
+        page.text = rendered.fallbackText.toLocal8Bit();
+        pages.append(page);
+    }
+    return replaceDataPages(projectPath, pages);
 }

@@ -3,7 +3,7 @@
 # only those that are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zlib1g-dev
+packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zlib1g-dev git
           libgtest-dev libgmock-dev libbenchmark-dev clang-tidy clang-format)
 if [ "${INITDAT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)

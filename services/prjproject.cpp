@@ -299,3 +299,16 @@ bool isPrjProject(const QString &projectPath)
 {
     return prjstore::isOpenable(projectPath);
 }
+
+bool setPrjPlcTypeVersion(const QString &projectPath, const QString &plcType,
+                          const QString &plcVersion)
+{
+    return prjstore::write(projectPath, [&](Db &db) {
+        Statement save(db, "UPDATE meta SET value = CASE key WHEN 'plc_type' THEN ?1 ELSE ?2 END "
+                           "WHERE key IN ('plc_type', 'plc_version')");
+        if (!save.isValid())
+            return false;
+        save.bind(1, plcType).bind(2, plcVersion);
+        return stepDone(db, save);
+    });
+}

@@ -54,6 +54,9 @@ PRJSERVICES_EXPORT bool createPrjProject(const QString &projectPath, const QStri
                                          const QString &plcVersion);
 // True when the path names a readable project.
 PRJSERVICES_EXPORT bool isPrjProject(const QString &projectPath);
+// Changes the PLC type and version recorded in an existing project.
+PRJSERVICES_EXPORT bool setPrjPlcTypeVersion(const QString &projectPath, const QString &plcType,
+                                             const QString &plcVersion);
 // A one-line description of why the last failed store call of this thread
 // failed (missing project, busy project, refused name, ...); empty after a success.
 PRJSERVICES_EXPORT QString prjLastError();

@@ -45,6 +45,10 @@ TEST(CliUsage, UsageErrorsExitTwoWithOneLine)
         {{"compile", p, "-o"}},
         {{"compile", p, "x.blk"}},
         {{"decompile", p}},
+        {{"export", p}},
+        {{"export", p, "dir", "--stdout"}},
+        {{"import", "dir"}},
+        {{"import", "dir", p, "extra"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -77,7 +81,7 @@ TEST(CliUsage, MainHelpListsEveryCommand)
         for (const char *command :
              {"new ", "info ", "page list", "page add", "page set", "page get", "page rm",
               "page password", "symbol set", "symbol rm", "symbol list", "symbol import",
-              "compile ", "decompile ", "dump "}) {
+              "compile ", "decompile ", "dump ", "export ", "import ", "check "}) {
             EXPECT_TRUE(out.contains(QLatin1String("\n  ") + QLatin1String(command))) << command;
         }
     }
@@ -115,6 +119,9 @@ TEST(CliUsage, EveryCommandHasHelp)
         {"compile", "Usage: initdat compile [options] PROJECT\n"},
         {"decompile", "Usage: initdat decompile [options] PROJECT BLOCK\n"},
         {"dump", "Usage: initdat dump [options] BLOCK\n"},
+        {"export", "Usage: initdat export [options] PROJECT [DIR]\n"},
+        {"import", "Usage: initdat import [options] DIR PROJECT\n"},
+        {"check", "Usage: initdat check [options] FILE...\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);

@@ -1,0 +1,151 @@
+// initdat check: compile page files in memory, without a project, and
+// report every error for editors and CI.
+#include "cli/cliio.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/diagnosticformat.h"
+#include "cli/symbolscsv.h"
+#include "cli/utf8lines.h"
+
+#include "codegen/pagecompiler.h"
+
+#include <plctypes.h>
+
+#include <QHash>
+
+#include <memory>
+
+using namespace cli;
+
+namespace {
+
+const QString command = QStringLiteral("check");
+
+// The V size of "TYPE" or "TYPE:VERSION"; without --plc, the largest V
+// memory of the built-in types. 0 for an unknown type.
+int vAreaSizeOf(const QString &plc, bool given)
+{
+    if (given) {
+        const int colon = plc.indexOf(QLatin1Char(':'));
+        const QString type = colon < 0 ? plc : plc.left(colon);
+        const QString version = colon < 0 ? QString() : plc.mid(colon + 1);
+        return int(getPlcAddrRange(type, version, QStringLiteral("V")));
+    }
+    unsigned int largest = 0;
+    for (const QString &type : knownPlcTypes())
+        largest = qMax(largest, getPlcAddrRange(type, QString(), QStringLiteral("V")));
+    return int(largest);
+}
+
+// The symbols of the CSV as the lookup of the line checker: a name stands
+// for its text when it is exactly the name of a symbol.
+bool readLookup(const QString &path, syntax::SymbolLookup *lookup)
+{
+    auto table = std::make_shared<QHash<QString, QString>>();
+    if (!path.isEmpty()) {
+        QByteArray bytes;
+        QString error;
+        QString text;
+        int line = 0;
+        if (!readInput(path, &bytes, &error)) {
+            fail(error);
+            return false;
+        }
+        QList<PrjSymbolEntry> symbols;
+        if (!decodeUtf8Lines(bytes, &text, &line)) {
+            error = QStringLiteral("not valid UTF-8");
+        } else if (parseSymbolsCsv(text, &symbols, &line, &error)) {
+            for (const PrjSymbolEntry &symbol : symbols)
+                table->insert(symbol.name, symbol.text);
+            error.clear();
+        }
+        if (!error.isEmpty()) {
+            fail(QStringLiteral("%1:%2: %3").arg(path, QString::number(line), error));
+            return false;
+        }
+    }
+    *lookup = [table](QString &name, QString *standsFor) {
+        const auto it = table->constFind(name);
+        if (it == table->constEnd())
+            return syntax::symbolNotFound;
+        *standsFor = it.value();
+        return syntax::symbolFound;
+    };
+    return true;
+}
+
+// Each file is one page named by the file as given; its text as 'page add'
+// would store it (a leading byte order mark dropped).
+bool readPages(const QStringList &files, QVector<codegen::SourcePage> *pages)
+{
+    for (const QString &file : files) {
+        QByteArray bytes;
+        QString error;
+        codegen::SourcePage page;
+        int line = 0;
+        if (!readInput(file, &bytes, &error)) {
+            fail(error);
+            return false;
+        }
+        if (!decodeUtf8Lines(bytes, &page.text, &line)) {
+            fail(QStringLiteral("%1:%2: not valid UTF-8").arg(file, QString::number(line)));
+            return false;
+        }
+        if (page.text.startsWith(QChar(0xFEFF)))
+            page.text.remove(0, 1);
+        page.name = file;
+        pages->append(page);
+    }
+    return true;
+}
+
+} // namespace
+
+int runCheck(const QStringList &arguments)
+{
+    CommandLine line(
+        command,
+        QStringLiteral("Check page files without a project: the files are compiled in memory as "
+                       "the pages of one project, in argument order, so that overlaps and range "
+                       "errors across files are found too. Every error is printed; nothing is "
+                       "written. Exit 0 when the pages compile, 1 when there are errors."));
+    line.addRepeatedArgument(QStringLiteral("FILE"),
+                             QStringLiteral("Page files (UTF-8), in page order."));
+    const QCommandLineOption plcOption(
+        QStringLiteral("plc"),
+        QStringLiteral("PLC type and version (default: the largest V memory of the built-in "
+                       "types)."),
+        QStringLiteral("TYPE[:VERSION]"));
+    const QCommandLineOption symbolsOption(
+        QStringLiteral("symbols"),
+        QStringLiteral("Global symbols: a CSV file as 'symbol import' reads it."),
+        QStringLiteral("CSV"));
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+                                          QStringLiteral("Report form: gcc (default) or json."),
+                                          QStringLiteral("FORMAT"), QStringLiteral("gcc"));
+    line.addOption(plcOption);
+    line.addOption(symbolsOption);
+    line.addOption(formatOption);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+    ReportFormat format = ReportFormat::Gcc;
+    if (!parseReportFormat(line.value(formatOption), &format) || format == ReportFormat::List) {
+        return usageError(command, QStringLiteral("unknown format '%1', expected gcc or json")
+                                       .arg(line.value(formatOption)));
+    }
+    codegen::CompileInput input;
+    input.vAreaSize = vAreaSizeOf(line.value(plcOption), line.isSet(plcOption));
+    if (input.vAreaSize <= 0) {
+        return usageError(
+            command, QStringLiteral("unknown PLC type '%1' (known: %2)")
+                         .arg(line.value(plcOption), knownPlcTypes().join(QLatin1String(", "))));
+    }
+    if (!readLookup(line.value(symbolsOption), &input.lookup) ||
+        !readPages(line.arguments(0), &input.pages))
+        return ExitFailed;
+
+    const codegen::CompileOutput output = codegen::compilePages(input);
+    writeReport(output, format);
+    return output.success() ? ExitOk : ExitFailed;
+}

@@ -1,0 +1,32 @@
+// Turns a project into the files of its exported form.
+#pragma once
+
+#include "cli/exportedproject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace cli {
+
+// Reads the PLC type, every page with its text and protection, and the
+// symbols, all under one read scope. False with a one-line reason.
+[[nodiscard]] bool readProjectForExport(const QString &projectPath, ExportedProject *project,
+                                        QString *error);
+
+struct ExportedFile {
+    QString path; // relative to the export directory
+    QByteArray bytes;
+};
+
+// The symbols as 'symbol list' prints them and 'symbol import' reads them.
+QByteArray symbolsCsv(const QList<PrjSymbolEntry> &symbols);
+// Every file of the exported form, in a fixed order: manifest, symbols,
+// attributes, then the pages in project order. The same project always gives
+// the same bytes.
+QList<ExportedFile> exportedFiles(const ExportedProject &project);
+// All files as one text, each after a line "### PATH (N bytes)", a line feed
+// added behind a file that does not end with one.
+QByteArray exportedText(const QList<ExportedFile> &files);
+
+} // namespace cli

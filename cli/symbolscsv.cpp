@@ -1,0 +1,62 @@
+#include "cli/symbolscsv.h"
+
+#include "cli/csvreader.h"
+#include "cli/symbolname.h"
+
+#include <QHash>
+
+namespace cli {
+namespace {
+
+QString checkSymbol(const PrjSymbolEntry &symbol, const QHash<QString, int> &firstLine)
+{
+    if (!isUsableSymbolName(symbol.name))
+        return QStringLiteral("'%1' is not a symbol name a page line can use").arg(symbol.name);
+    if (symbol.text.trimmed().isEmpty())
+        return QStringLiteral("symbol '%1' has no text").arg(symbol.name);
+    if (firstLine.contains(symbol.name)) {
+        return QStringLiteral("symbol '%1' is already defined on line %2")
+            .arg(symbol.name, QString::number(firstLine.value(symbol.name)));
+    }
+    return QString();
+}
+
+} // namespace
+
+bool parseSymbolsCsv(QString text, QList<PrjSymbolEntry> *symbols, int *errorLine, QString *error)
+{
+    // Spreadsheet programs often start a UTF-8 file with a byte order mark.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<CsvRecord> records;
+    if (!parseCsv(text, &records, errorLine, error))
+        return false;
+    const QStringList full = {QStringLiteral("name"), QStringLiteral("text"),
+                              QStringLiteral("comment")};
+    if (records.isEmpty() ||
+        (records.first().fields != full && records.first().fields != full.mid(0, 2))) {
+        *errorLine = records.isEmpty() ? 1 : records.first().line;
+        *error = QStringLiteral("the first line must be the header name,text,comment");
+        return false;
+    }
+    QHash<QString, int> firstLine;
+    for (int i = 1; i < records.size(); ++i) {
+        const CsvRecord &record = records.at(i);
+        *errorLine = record.line;
+        if (record.fields.size() < 2 || record.fields.size() > 3) {
+            *error = QStringLiteral("expected name,text[,comment] but found %1 fields")
+                         .arg(record.fields.size());
+            return false;
+        }
+        const PrjSymbolEntry symbol{record.fields.at(0), record.fields.at(1),
+                                    record.fields.value(2)};
+        *error = checkSymbol(symbol, firstLine);
+        if (!error->isEmpty())
+            return false;
+        firstLine.insert(symbol.name, record.line);
+        symbols->append(symbol);
+    }
+    return true;
+}
+
+} // namespace cli

@@ -23,3 +23,6 @@ int runSymbolImport(const QStringList &arguments);
 int runCompile(const QStringList &arguments);
 int runDecompile(const QStringList &arguments);
 int runDump(const QStringList &arguments);
+
+int runMap(const QStringList &arguments);
+int runDiff(const QStringList &arguments);

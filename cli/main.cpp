@@ -40,6 +40,9 @@ const char mainHelp[] =
     "  compile PROJECT [-o BLOCK]      Compile the pages into a block file.\n"
     "  decompile PROJECT BLOCK         Rebuild the pages from a block file.\n"
     "  dump BLOCK                      List the contents of a block file.\n"
+    "  map PROJECT|BLOCK [--json] [--html FILE]\n"
+    "                                  V memory map: usage, used and free ranges.\n"
+    "  diff A B [--json]               Compare two projects or blocks value by value.\n"
     "\n"
     "Options:\n"
     "  -h, --help                      Show this help, or a command's help after\n"
@@ -62,6 +65,8 @@ const CommandEntry commandTable[] = {
     {"", "compile", runCompile},
     {"", "decompile", runDecompile},
     {"", "dump", runDump},
+    {"", "map", runMap},
+    {"", "diff", runDiff},
     {"page", "list", runPageList},
     {"page", "add", runPageAdd},
     {"page", "set", runPageSet},

@@ -148,7 +148,9 @@ QByteArray diffText(const MapDiff &diff, const DiffInput &a, const DiffInput &b)
         text += valueLine(c) + QLatin1Char('\n');
     const int count = differenceCount(diff);
     text += count == 0 ? QStringLiteral("same\n")
-                       : QStringLiteral("%1 difference%2\n").arg(count).arg(count == 1 ? "" : "s");
+                       : QStringLiteral("%1 difference%2\n")
+                             .arg(count)
+                             .arg(QLatin1String(count == 1 ? "" : "s"));
     return text.toUtf8();
 }
 

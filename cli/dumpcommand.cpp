@@ -6,8 +6,8 @@
 #include "cli/dumpjson.h"
 #include "cli/tagnames.h"
 
-#include "codegen/blockformat.h"
-#include "codegen/blockreader.h"
+#include "block/blockformat.h"
+#include "block/blockreader.h"
 #include "decompile/valueformatter.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "cli/jsonwriter.h"
 #include "cli/tagnames.h"
 
-#include "codegen/blockformat.h"
-#include "codegen/blockreader.h"
+#include "block/blockformat.h"
+#include "block/blockreader.h"
 #include "decompile/valueformatter.h"
 
 #include <QHash>

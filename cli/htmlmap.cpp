@@ -148,6 +148,15 @@ const char htmlScript[] = R"HTML(</script>
     var c = cellAt(ev);
     if (c >= 0) detail.textContent = describe(c);
   });
+  // "map.html#VB24" opens with the cell of VB24 marked and described.
+  var wanted = /^#VB(\d+)$/.exec(window.location.hash);
+  if (wanted && Number(wanted[1]) < extent) {
+    var cell = Math.floor(Number(wanted[1]) / perCell);
+    ctx.strokeStyle = "#000";
+    ctx.lineWidth = 2;
+    ctx.strokeRect((cell % cols) * px, Math.floor(cell / cols) * px, px - 1, px - 1);
+    detail.textContent = describe(cell);
+  }
   document.body.setAttribute("data-drawn", "yes");
 })();
 </script>

@@ -2,88 +2,76 @@
 
 #include "cli/cliio.h"
 
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
+#include "codegen/pagecompiler.h"
+#include "compiler/projectinput.h"
+#include "decompile/blockrender.h"
 #include "decompile/valueformatter.h"
 
 #include <prjproject.h>
+#include <prjsymboloperator.h>
+#include <prjtransaction.h>
 
-#include <QBitArray>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 
 namespace cli {
 
-const char uncoveredPageName[] = "_PLC_DATA0";
-
 namespace {
 
-// The line a value lands on in the page text a decompile rebuilds: each value
-// that starts a line opens the next one; a page whose first value continues a
-// line starts it on line 1.
-int nextLine(int *lineCount, bool continuation)
+// Address order; a value that occupies no byte comes before the value that
+// shares its address.
+void sortByAddress(QVector<MapValue> *values)
 {
-    if (!continuation || *lineCount == 0)
-        ++*lineCount;
-    return *lineCount;
+    std::stable_sort(values->begin(), values->end(), [](const MapValue &a, const MapValue &b) {
+        return a.address != b.address ? a.address < b.address : a.width < b.width;
+    });
 }
 
-// Bytes of the image that no value covers but that are not 0: a decompile
-// puts each on its own line of an extra page, as a signed decimal byte.
-void addUncovered(const QByteArray &image, const QBitArray &covered, MemoryMap *map)
+// The fallback page of a decompile holds one line "VB<offset>     <byte>" per
+// non-zero image byte that no value covers.
+void addFallbackValues(const QString &fallbackText, MemoryMap *map)
 {
-    int line = 0;
+    const QStringList lines = fallbackText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return;
     const int page = map->pages.size();
-    for (int address = 0; address < image.size(); ++address) {
-        if (covered.testBit(address) || image.at(address) == 0)
-            continue;
+    map->pages.append({decompile::fallbackPageName(), false});
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList parts = lines.at(i).mid(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         MapValue value;
-        value.address = address;
+        value.address = parts.value(0).toInt();
         value.width = 1;
         value.page = page;
-        value.line = ++line;
-        value.text = QString::number(static_cast<qint8>(image.at(address)));
+        value.line = i + 1;
+        value.text = parts.value(1);
         map->values.append(value);
     }
-    if (line == 0)
-        return;
-    map->pages.append({QString::fromLatin1(uncoveredPageName), false});
-    std::stable_sort(map->values.begin(), map->values.end(),
-                     [](const MapValue &a, const MapValue &b) { return a.address < b.address; });
 }
 
-bool walkValues(const blockreader::BlockContents &c, const QHash<int, int> &position,
-                MemoryMap *map, MapFailure *failure)
+// Compiles the project's pages in memory: nothing is written anywhere.
+bool compileProject(const QString &projectPath, codegen::CompileInput *input,
+                    codegen::CompileOutput *output, MapFailure *failure)
 {
-    const auto *image = reinterpret_cast<const uchar *>(c.image.constData());
-    const auto *stream =
-        reinterpret_cast<const uchar *>(c.section.constData()) + c.descriptorOffset;
-    blockreader::DescriptorWalker walker(image, c.image.size(), stream,
-                                         c.section.size() - c.descriptorOffset, c.descriptorOffset);
-    walker.setKnownPages(blockreader::knownPages(c));
-    QVector<int> lineCounts(map->pages.size(), 0);
-    QBitArray covered(c.image.size());
-    blockreader::ValueDescriptor d;
-    map->values.reserve(static_cast<int>(qMin<quint32>(c.valueCount, 1u << 20)));
-    for (quint32 i = 0; i < c.valueCount; ++i) {
-        if (!walker.next(&d)) {
-            failure->reason = walker.fault();
-            return false;
-        }
-        MapValue value;
-        value.address = d.address;
-        value.width = d.width;
-        value.page = position.value(d.pageIndex);
-        value.continuation = d.continuation == 1;
-        value.line = nextLine(&lineCounts[value.page], value.continuation);
-        value.tag = d.tag;
-        value.text = valueformatter::valueText(d.tag, image + d.address, d.width);
-        covered.fill(true, d.address, d.address + d.width);
-        map->values.append(value);
+    // One state of the project for every read, as a compile has.
+    const PrjStoreReadScope readScope(projectPath);
+    if (!projectinput::read(projectPath, input)) {
+        failure->messages.append(codegen::unreadableProjectNotice());
+        return false;
     }
-    addUncovered(c.image, covered, map);
-    return true;
+    const QString owner = QStringLiteral("initdat");
+    PrjSymbolOperator *symbols = PrjSymbolOperator::getInstance(owner, projectPath);
+    input->lookup = projectinput::lookupThrough(symbols);
+    *output = codegen::compilePages(*input);
+    if (symbols)
+        PrjSymbolOperator::releaseInstance(owner, symbols);
+    if (output->success())
+        return true;
+    for (const codegen::Diagnostic &d : output->diagnostics)
+        failure->messages.append(d.text);
+    failure->messages.append(output->notices);
+    return false;
 }
 
 } // namespace
@@ -92,29 +80,64 @@ bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure)
 {
     *map = MemoryMap();
     map->fromBlock = true;
-    if (block.isEmpty())
-        return true; // the empty block: no pages and no values
-    blockreader::BlockContents contents;
-    if (!blockreader::readBlock(block, &contents)) {
-        failure->reason = contents.fault;
+    const decompile::RenderOutput rendered = decompile::renderBlock(block);
+    if (!rendered.success) {
+        failure->reason = rendered.fault.text();
         return false;
     }
-    map->imageLength = contents.image.size();
     QHash<int, int> position; // page index (low 8 bits) -> place in the page table
-    for (const blockreader::PageTableEntry &entry : contents.pages) {
-        if (!position.contains(entry.pageIndex & 0xFF))
-            position.insert(entry.pageIndex & 0xFF, map->pages.size());
-        map->pages.append({QString::fromLocal8Bit(entry.name), entry.passwordFlag != 0});
+    for (const decompile::RenderedPage &page : rendered.pages) {
+        if (!position.contains(page.pageIndex & 0xFF))
+            position.insert(page.pageIndex & 0xFF, map->pages.size());
+        map->pages.append({page.name, page.passwordEnabled});
     }
-    return walkValues(contents, position, map, failure);
+    for (const decompile::RenderedValue &rendered : rendered.values) {
+        MapValue value;
+        value.address = rendered.address;
+        value.width = rendered.width;
+        value.page = position.value(rendered.pageIndex);
+        value.line = rendered.line;
+        value.tag = rendered.tag;
+        value.continuation = rendered.continuation == 1;
+        value.text = rendered.text;
+        map->values.append(value);
+    }
+    addFallbackValues(rendered.fallbackText, map);
+    sortByAddress(&map->values);
+    // The rendering names no image length; the header has it (the image may
+    // end in zero bytes that no value covers).
+    blockreader::BlockContents contents;
+    if (!block.isEmpty() && blockreader::readBlock(block, &contents))
+        map->imageLength = contents.image.size();
+    return true;
 }
 
 bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *failure)
 {
-    Q_UNUSED(projectPath);
-    Q_UNUSED(map);
-    failure->reason = QStringLiteral("maps of projects are not built yet");
-    return false;
+    *map = MemoryMap();
+    codegen::CompileInput input;
+    codegen::CompileOutput output;
+    if (!compileProject(projectPath, &input, &output, failure))
+        return false;
+    map->vSize = input.vAreaSize;
+    map->imageLength = output.image.size();
+    for (const codegen::SourcePage &page : qAsConst(input.pages))
+        map->pages.append({page.name, page.passwordEnabled});
+    const auto *image = reinterpret_cast<const uchar *>(output.image.constData());
+    map->values.reserve(output.values.size());
+    for (const codegen::PlacedValue &placed : qAsConst(output.values)) {
+        MapValue value;
+        value.address = placed.address;
+        value.width = placed.length;
+        value.page = placed.pageIndex;
+        value.line = placed.line;
+        value.tag = placed.tag;
+        value.continuation = placed.continuation == 1;
+        value.text = valueformatter::valueText(placed.tag, image + placed.address, placed.length);
+        map->values.append(value);
+    }
+    sortByAddress(&map->values);
+    return true;
 }
 
 int reportMapFailure(const MapFailure &failure, int exitCode)

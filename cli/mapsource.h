@@ -18,9 +18,6 @@ struct MapFailure {
     QStringList messages;
 };
 
-// A page name the decompile gives the image bytes that no value covers.
-extern const char uncoveredPageName[];
-
 [[nodiscard]] bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure);
 [[nodiscard]] bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *failure);
 // A project when `path` is a project file, else a block file.

@@ -69,9 +69,8 @@ QVector<QVector<ValueSide>> groupByAddress(const MemoryMap &map, QVector<int> *a
     // Values that occupy no byte share their address with the next value;
     // which of them a block lists first is not fixed, so order them alike.
     for (QVector<ValueSide> &group : groups) {
-        std::stable_sort(group.begin(), group.end(), [](const ValueSide &x, const ValueSide &y) {
-            return x.width < y.width;
-        });
+        std::stable_sort(group.begin(), group.end(),
+                         [](const ValueSide &x, const ValueSide &y) { return x.width < y.width; });
     }
     return groups;
 }

@@ -1,6 +1,6 @@
 #include "cli/tagnames.h"
 
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 
 namespace cli {
 

@@ -2,6 +2,7 @@
 // a 65,536-byte V memory) against one compile of it, both through the
 // command-line host, so that each includes starting the process and reading
 // the project: "initdat compile" and "initdat map" as text, JSON and HTML.
+// The work happens in the child process, so the times are wall-clock times.
 #include "projectgenerator.h"
 
 #include <QProcess>
@@ -88,10 +89,10 @@ void BM_HostMapHtml(benchmark::State &state)
             "65536 of 65536 bytes (100.00%)");
 }
 
-BENCHMARK(BM_HostCompile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HostMapText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HostMapJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HostMapHtml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HostCompile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_HostMapText)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_HostMapJson)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_HostMapHtml)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -61,15 +61,17 @@ void JsonWriter::endArray()
 void JsonWriter::key(const char *name)
 {
     beforeValue();
-    m_out += quoted(QString::fromUtf8(name));
-    m_out += ": ";
+    // Keys are plain ASCII names of this program; they need no escaping.
+    m_out += '"';
+    m_out += name;
+    m_out += "\": ";
     m_afterKey = true;
 }
 
 void JsonWriter::value(const QString &text)
 {
     beforeValue();
-    m_out += quoted(text);
+    appendQuoted(&m_out, text);
 }
 
 void JsonWriter::value(const char *text)
@@ -110,38 +112,55 @@ QByteArray JsonWriter::finish()
 
 QByteArray JsonWriter::quoted(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('"');
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    QByteArray out;
+    appendQuoted(&out, text);
+    return out;
+}
+
+void JsonWriter::appendQuoted(QByteArray *out, const QString &text)
+{
+    static const char hexDigits[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    const int size = utf8.size();
+    *out += '"';
+    for (int i = 0; i < size; ++i) {
+        const auto u = static_cast<uchar>(utf8.at(i));
         switch (u) {
         case '"':
-            escaped += QLatin1String("\\\"");
-            break;
+            *out += "\\\"";
+            continue;
         case '\\':
-            escaped += QLatin1String("\\\\");
-            break;
+            *out += "\\\\";
+            continue;
         case '\n':
-            escaped += QLatin1String("\\n");
-            break;
+            *out += "\\n";
+            continue;
         case '\r':
-            escaped += QLatin1String("\\r");
-            break;
+            *out += "\\r";
+            continue;
         case '\t':
-            escaped += QLatin1String("\\t");
-            break;
+            *out += "\\t";
+            continue;
         default:
-            // Control characters, the HTML-significant "<", ">", "&" and the
-            // two line separators that end a script line.
-            if (u < 0x20 || u == '<' || u == '>' || u == '&' || u == 0x2028 || u == 0x2029)
-                escaped += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-            else
-                escaped += c;
+            break;
         }
+        // Control characters and the HTML-significant "<", ">", "&".
+        if (u < 0x20 || u == '<' || u == '>' || u == '&') {
+            *out += "\\u00";
+            *out += hexDigits[u >> 4];
+            *out += hexDigits[u & 0xF];
+            continue;
+        }
+        // U+2028 and U+2029 (E2 80 A8, E2 80 A9) end a line of a script.
+        if (u == 0xE2 && size - i >= 3 && static_cast<uchar>(utf8.at(i + 1)) == 0x80 &&
+            (static_cast<uchar>(utf8.at(i + 2)) & 0xFE) == 0xA8) {
+            *out += static_cast<uchar>(utf8.at(i + 2)) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+            continue;
+        }
+        *out += static_cast<char>(u);
     }
-    escaped += QLatin1Char('"');
-    return escaped.toUtf8();
+    *out += '"';
 }
 
 } // namespace cli

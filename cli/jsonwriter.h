@@ -45,6 +45,7 @@ public:
     QByteArray finish();
 
     static QByteArray quoted(const QString &text);
+    static void appendQuoted(QByteArray *out, const QString &text);
 
 private:
     struct Level {

@@ -91,15 +91,15 @@ bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure)
             position.insert(page.pageIndex & 0xFF, map->pages.size());
         map->pages.append({page.name, page.passwordEnabled});
     }
-    for (const decompile::RenderedValue &rendered : rendered.values) {
+    for (const decompile::RenderedValue &piece : rendered.values) {
         MapValue value;
-        value.address = rendered.address;
-        value.width = rendered.width;
-        value.page = position.value(rendered.pageIndex);
-        value.line = rendered.line;
-        value.tag = rendered.tag;
-        value.continuation = rendered.continuation == 1;
-        value.text = rendered.text;
+        value.address = piece.address;
+        value.width = piece.width;
+        value.page = position.value(piece.pageIndex);
+        value.line = piece.line;
+        value.tag = piece.tag;
+        value.continuation = piece.continuation == 1;
+        value.text = piece.text;
         map->values.append(value);
     }
     addFallbackValues(rendered.fallbackText, map);

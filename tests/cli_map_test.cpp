@@ -236,6 +236,39 @@ TEST(CliMap, LargestProjectFillsTheWholeMap)
     EXPECT_EQ(diff.exitCode, 0) << diff.out.right(2000).constData() << diff.err.constData();
 }
 
+// Pages swapped, one of them protected, and a larger V memory: the page table
+// and size changes are reported, while the values stay the same.
+TEST(CliDiff, PageOrderProtectionAndSizeChanges)
+{
+    TempProject a(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    TempProject b(QStringLiteral("GENERIC"), QStringLiteral("200"));
+    ASSERT_TRUE(a.addPage(QStringLiteral("P1"), QStringLiteral("VB0 1\n")));
+    ASSERT_TRUE(a.addPage(QStringLiteral("P2"), QStringLiteral("VB1 2\n")));
+    ASSERT_TRUE(b.addPage(QStringLiteral("P2"), QStringLiteral("VB1 2\n")));
+    ASSERT_TRUE(b.addPage(QStringLiteral("P1"), QStringLiteral("VB0 1\n")));
+    ASSERT_TRUE(b.setPassword(QStringLiteral("P1"), QStringLiteral("abc")));
+    const CliResult r = runCli({"diff", a.path(), b.path(), "--json"});
+    ASSERT_EQ(r.exitCode, 1) << r.err.constData();
+    const QJsonObject doc = parseObject(r.out);
+    QStringList pages;
+    for (const QJsonValue &v : doc.value("pages").toArray()) {
+        const QJsonObject o = v.toObject();
+        pages << QStringLiteral("%1 %2 %3/%4 %5/%6")
+                     .arg(o.value("change").toString(), o.value("name").toString())
+                     .arg(o.value("a").toObject().value("index").toInt())
+                     .arg(o.value("b").toObject().value("index").toInt())
+                     .arg(o.value("a").toObject().value("passwordEnabled").toBool() ? "on" : "off")
+                     .arg(o.value("b").toObject().value("passwordEnabled").toBool() ? "on" : "off");
+    }
+    EXPECT_EQ(pages.join(" | ").toStdString(),
+              "reordered P1 0/1 off/on | protection P1 0/1 off/on | reordered P2 1/0 off/off");
+    EXPECT_TRUE(doc.value("values").toArray().isEmpty());
+    EXPECT_EQ(doc.value("vSize").toObject().value("a").toInt(), 100);
+    EXPECT_EQ(doc.value("vSize").toObject().value("b").toInt(), 200);
+    // The passwords themselves appear nowhere.
+    EXPECT_FALSE(r.out.toLower().contains("abc"));
+}
+
 TEST(CliMap, ProjectThatDoesNotCompileGivesItsErrors)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));

@@ -27,3 +27,5 @@ int runDump(const QStringList &arguments);
 int runExport(const QStringList &arguments);
 int runImport(const QStringList &arguments);
 int runCheck(const QStringList &arguments);
+int runMap(const QStringList &arguments);
+int runDiff(const QStringList &arguments);

@@ -3,6 +3,8 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/dumpjson.h"
+#include "cli/tagnames.h"
 
 #include "block/blockformat.h"
 #include "block/blockreader.h"
@@ -25,48 +27,6 @@ QString hex(const QByteArray &bytes)
 QString field(const char *name, const QString &value)
 {
     return QStringLiteral("%1 %2").arg(QLatin1String(name), -16).arg(value);
-}
-
-QString tagMeaning(quint8 tag)
-{
-    switch (tag) {
-    case blockformat::TagByteBinary:
-        return QStringLiteral("byte, binary");
-    case blockformat::TagByteHex:
-        return QStringLiteral("byte, hexadecimal");
-    case blockformat::TagByteUnsigned:
-        return QStringLiteral("byte, unsigned");
-    case blockformat::TagByteSigned:
-        return QStringLiteral("byte, signed");
-    case blockformat::TagWordBinary:
-        return QStringLiteral("word, binary");
-    case blockformat::TagWordHex:
-        return QStringLiteral("word, hexadecimal");
-    case blockformat::TagWordUnsigned:
-        return QStringLiteral("word, unsigned");
-    case blockformat::TagWordSigned:
-        return QStringLiteral("word, signed");
-    case blockformat::TagDWordBinary:
-        return QStringLiteral("double word, binary");
-    case blockformat::TagDWordHex:
-        return QStringLiteral("double word, hexadecimal");
-    case blockformat::TagDWordUnsigned:
-        return QStringLiteral("double word, unsigned");
-    case blockformat::TagDWordSigned:
-        return QStringLiteral("double word, signed");
-    case blockformat::TagReal:
-        return QStringLiteral("real");
-    case blockformat::TagByteString:
-        return QStringLiteral("string");
-    case blockformat::TagByteChars:
-        return QStringLiteral("characters, byte");
-    case blockformat::TagWordChars:
-        return QStringLiteral("characters, word");
-    case blockformat::TagDWordChars:
-        return QStringLiteral("characters, double word");
-    default:
-        return QStringLiteral("invalid");
-    }
 }
 
 // The project store's stamp is the time of the last change in milliseconds
@@ -198,6 +158,9 @@ int runDump(const QStringList &arguments)
             "where it was found; the exit code is then 1."));
     line.addArgument(QStringLiteral("BLOCK"),
                      QStringLiteral("Block file (\"-\" for standard input)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print the listing as one JSON document."));
+    line.addOption(jsonOption);
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
         return exitCode;
@@ -207,6 +170,8 @@ int runDump(const QStringList &arguments)
     QString error;
     if (!readInput(path, &block, &error))
         return fail(error);
+    if (line.isSet(jsonOption))
+        return writeDumpJson(path, block);
 
     if (block.isEmpty()) {
         printLine(field("block", path));

@@ -23,7 +23,7 @@ const char mainHelp[] =
     "Commands:\n"
     "  new PROJECT --plc TYPE [--plc-version VERSION]\n"
     "                                  Create a project file.\n"
-    "  info PROJECT                    PLC type, version, V size, pages, symbols.\n"
+    "  info PROJECT [--json]           PLC type, version, V size, pages, symbols.\n"
     "  page list PROJECT               Page names in project order.\n"
     "  page add PROJECT NAME [FILE]    New page at the end; text from FILE or stdin.\n"
     "  page set PROJECT NAME [FILE]    Replace a page's text.\n"
@@ -42,11 +42,14 @@ const char mainHelp[] =
     "                                  Compile the pages into a block file.\n"
     "  decompile PROJECT BLOCK [--force]\n"
     "                                  Rebuild the pages from a block file.\n"
-    "  dump BLOCK                      List the contents of a block file.\n"
+    "  dump BLOCK [--json]             List the contents of a block file.\n"
     "  export PROJECT DIR|--stdout     Write the project as plain files (or one text).\n"
     "  import DIR PROJECT              Create or update a project from exported files.\n"
     "  check [--plc TYPE[:VERSION]] [--symbols CSV] [--format gcc|json] FILE...\n"
     "                                  Check page files without a project.\n"
+    "  map PROJECT|BLOCK [--json] [--html FILE]\n"
+    "                                  V memory map: usage, used and free ranges.\n"
+    "  diff A B [--json]               Compare two projects or blocks value by value.\n"
     "\n"
     "Options:\n"
     "  -h, --help                      Show this help, or a command's help after\n"
@@ -72,6 +75,8 @@ const CommandEntry commandTable[] = {
     {"", "export", runExport},
     {"", "import", runImport},
     {"", "check", runCheck},
+    {"", "map", runMap},
+    {"", "diff", runDiff},
     {"page", "list", runPageList},
     {"page", "add", runPageAdd},
     {"page", "set", runPageSet},

@@ -2,6 +2,7 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/infojson.h"
 #include "cli/projectaccess.h"
 
 #include <plctypes.h>
@@ -78,11 +79,16 @@ int runInfo(const QStringList &arguments)
                                     "line. Symbols whose names have the form of a V address "
                                     "are warned about on standard error."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print the same as one JSON document."));
+    line.addOption(jsonOption);
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
         return exitCode;
 
     const QString projectPath = line.argument(0);
+    if (line.isSet(jsonOption))
+        return writeInfoJson(projectPath);
     if (!requireProject(projectPath))
         return ExitFailed;
     QString plcType;

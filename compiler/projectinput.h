@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codegen/pagecompiler.h"
+#include "common/initdatexport.h"
 
 #include <prjsymboloperator.h>
 
@@ -11,11 +12,11 @@
 namespace projectinput {
 
 // A symbol lookup through the project's symbol operator (none when null).
-syntax::SymbolLookup lookupThrough(PrjSymbolOperator *symbols);
+INITDATBLK_EXPORT syntax::SymbolLookup lookupThrough(PrjSymbolOperator *symbols);
 
 // Fills everything but the lookup and the prior error count. Stops reading at
 // the first page whose record cannot be read (marked textUnreadable). False
 // when the page list itself cannot be read.
-bool read(const QString &projectPath, codegen::CompileInput *input);
+INITDATBLK_EXPORT bool read(const QString &projectPath, codegen::CompileInput *input);
 
 } // namespace projectinput

@@ -8,6 +8,10 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zl
 if [ "${INITDAT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
 fi
+# Headless Chromium renders the HTML memory map in its test.
+if [ "${INITDAT_WITH_BROWSER:-0}" = 1 ]; then
+  packages+=(chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,170 @@
+#include "cli/mapsource.h"
+
+#include "cli/cliio.h"
+
+#include "block/blockreader.h"
+#include "codegen/pagecompiler.h"
+#include "compiler/projectinput.h"
+#include "decompile/blockrender.h"
+#include "decompile/valueformatter.h"
+
+#include <prjproject.h>
+#include <prjsymboloperator.h>
+#include <prjtransaction.h>
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+// Address order; a value that occupies no byte comes before the value that
+// shares its address.
+void sortByAddress(QVector<MapValue> *values)
+{
+    std::stable_sort(values->begin(), values->end(), [](const MapValue &a, const MapValue &b) {
+        return a.address != b.address ? a.address < b.address : a.width < b.width;
+    });
+}
+
+// The fallback page of a decompile holds one line "VB<offset>     <byte>" per
+// non-zero image byte that no value covers.
+void addFallbackValues(const QString &fallbackText, MemoryMap *map)
+{
+    const QStringList lines = fallbackText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return;
+    const int page = map->pages.size();
+    map->pages.append({decompile::fallbackPageName(), false});
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList parts = lines.at(i).mid(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        MapValue value;
+        value.address = parts.value(0).toInt();
+        value.width = 1;
+        value.page = page;
+        value.line = i + 1;
+        value.text = parts.value(1);
+        map->values.append(value);
+    }
+}
+
+// Compiles the project's pages in memory: nothing is written anywhere.
+bool compileProject(const QString &projectPath, codegen::CompileInput *input,
+                    codegen::CompileOutput *output, MapFailure *failure)
+{
+    // One state of the project for every read, as a compile has.
+    const PrjStoreReadScope readScope(projectPath);
+    if (!projectinput::read(projectPath, input)) {
+        failure->messages.append(codegen::unreadableProjectNotice());
+        return false;
+    }
+    const QString owner = QStringLiteral("initdat");
+    PrjSymbolOperator *symbols = PrjSymbolOperator::getInstance(owner, projectPath);
+    input->lookup = projectinput::lookupThrough(symbols);
+    *output = codegen::compilePages(*input);
+    if (symbols)
+        PrjSymbolOperator::releaseInstance(owner, symbols);
+    if (output->success())
+        return true;
+    for (const codegen::Diagnostic &d : output->diagnostics)
+        failure->messages.append(d.text);
+    failure->messages.append(output->notices);
+    return false;
+}
+
+} // namespace
+
+bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure)
+{
+    *map = MemoryMap();
+    map->fromBlock = true;
+    const decompile::RenderOutput rendered = decompile::renderBlock(block);
+    if (!rendered.success) {
+        failure->reason = rendered.fault.text();
+        return false;
+    }
+    QHash<int, int> position; // page index (low 8 bits) -> place in the page table
+    for (const decompile::RenderedPage &page : rendered.pages) {
+        if (!position.contains(page.pageIndex & 0xFF))
+            position.insert(page.pageIndex & 0xFF, map->pages.size());
+        map->pages.append({page.name, page.passwordEnabled});
+    }
+    for (const decompile::RenderedValue &piece : rendered.values) {
+        MapValue value;
+        value.address = piece.address;
+        value.width = piece.width;
+        value.page = position.value(piece.pageIndex);
+        value.line = piece.line;
+        value.tag = piece.tag;
+        value.continuation = piece.continuation == 1;
+        value.text = piece.text;
+        map->values.append(value);
+    }
+    addFallbackValues(rendered.fallbackText, map);
+    sortByAddress(&map->values);
+    // The rendering names no image length; the header has it (the image may
+    // end in zero bytes that no value covers).
+    blockreader::BlockContents contents;
+    if (!block.isEmpty() && blockreader::readBlock(block, &contents))
+        map->imageLength = contents.image.size();
+    return true;
+}
+
+bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *failure)
+{
+    *map = MemoryMap();
+    codegen::CompileInput input;
+    codegen::CompileOutput output;
+    if (!compileProject(projectPath, &input, &output, failure))
+        return false;
+    map->vSize = input.vAreaSize;
+    map->imageLength = output.image.size();
+    for (const codegen::SourcePage &page : qAsConst(input.pages))
+        map->pages.append({page.name, page.passwordEnabled});
+    const auto *image = reinterpret_cast<const uchar *>(output.image.constData());
+    map->values.reserve(output.values.size());
+    for (const codegen::PlacedValue &placed : qAsConst(output.values)) {
+        MapValue value;
+        value.address = placed.address;
+        value.width = placed.length;
+        value.page = placed.pageIndex;
+        value.line = placed.line;
+        value.tag = placed.tag;
+        value.continuation = placed.continuation == 1;
+        value.text = valueformatter::valueText(placed.tag, image + placed.address, placed.length);
+        map->values.append(value);
+    }
+    sortByAddress(&map->values);
+    return true;
+}
+
+int reportMapFailure(const MapFailure &failure, int exitCode)
+{
+    // A project that does not compile: its messages, as a compile gives them.
+    for (const QString &message : failure.messages)
+        fail(message);
+    if (!failure.reason.isEmpty())
+        fail(failure.reason);
+    return exitCode;
+}
+
+bool mapFromPath(const QString &path, MemoryMap *map, MapFailure *failure)
+{
+    if (isPrjProject(path))
+        return mapFromProject(path, map, failure);
+    QByteArray block;
+    QString error;
+    if (!readInput(path, &block, &error)) {
+        failure->reason = error;
+        return false;
+    }
+    if (!mapFromBlock(block, map, failure)) {
+        failure->reason = QStringLiteral("%1: %2").arg(path, failure->reason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,163 @@
+// The HTML memory map in a real browser: headless Chromium renders the file,
+// takes a screenshot, and its DOM after the inline script ran shows the
+// drawn picture, the legend and the summary. Skipped where Chromium is not
+// installed (the CI run installs it).
+#include "decompile_blockbuilder.h"
+#include "projectgenerator.h"
+#include "testproject.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString chromium()
+{
+    for (const char *name : {"chromium", "chromium-browser"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
+struct Rendered {
+    bool ok = false;
+    QByteArray dom;
+    QByteArray png;
+    QString error;
+};
+
+// Renders `html` twice: once for its DOM, once for a screenshot.
+Rendered render(const QString &browser, const QString &html, const QString &png)
+{
+    Rendered result;
+    QTemporaryDir profile;
+    const QStringList common = {"--headless=new",
+                                "--no-sandbox",
+                                "--disable-gpu",
+                                "--disable-background-networking",
+                                "--disable-component-update",
+                                "--disable-sync",
+                                "--no-first-run",
+                                "--user-data-dir=" + profile.path(),
+                                "--window-size=1200,1000"};
+    const QString url = QStringLiteral("file://") + html;
+    for (const QStringList &extra :
+         {QStringList{"--dump-dom"}, QStringList{"--screenshot=" + png}}) {
+        QProcess process;
+        process.start(browser, common + extra + QStringList{url});
+        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+            result.error = QString::fromLocal8Bit(process.readAllStandardError().right(2000));
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        if (extra.first() == QLatin1String("--dump-dom"))
+            result.dom = process.readAllStandardOutput();
+    }
+    result.png = readFile(png);
+    result.ok = true;
+    return result;
+}
+
+int attribute(const QByteArray &dom, const char *name)
+{
+    const QRegularExpression pattern(QStringLiteral("%1=\"(\\d+)\"").arg(QLatin1String(name)));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(dom));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+class HtmlMapInBrowser : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browser = chromium();
+        if (browser.isEmpty())
+            GTEST_SKIP() << "chromium is not installed; .ci/run installs it for this test";
+    }
+    QString browser;
+    QTemporaryDir dir;
+};
+
+TEST_F(HtmlMapInBrowser, ProjectMapDrawsEveryCellLegendAndSummary)
+{
+    TempProject project; // 65,536 bytes of V memory
+    ASSERT_TRUE(
+        project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1, 2, 3\nVW100 16#1234\n")));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA2"), QStringLiteral("VD65532 1.5\n")));
+    const QString html = dir.path() + "/map.html";
+    const CliResult r = runCli({"map", project.path(), "--html", html});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray file = readFile(html);
+    // Self-contained: nothing is fetched from elsewhere.
+    for (const char *reference : {"http:", "https:", " src=", " href=", "@import", "url("})
+        EXPECT_FALSE(file.contains(reference)) << reference;
+
+    // The address in the fragment opens with its cell described.
+    const Rendered page = render(browser, html + "#VB100", dir.path() + "/map.png");
+    ASSERT_TRUE(page.ok) << page.error.toStdString();
+    EXPECT_TRUE(page.dom.contains("data-drawn=\"yes\"")) << "the drawing script did not finish";
+    // 65,536 bytes in cells of 4 bytes.
+    EXPECT_EQ(attribute(page.dom, "data-cells"), 16384);
+    EXPECT_EQ(attribute(page.dom, "data-bytes-per-cell"), 4);
+    EXPECT_TRUE(page.dom.contains("9 of 65536 bytes used (0.01%), 5 values, 2 pages"))
+        << page.dom.left(3000).constData();
+    EXPECT_EQ(page.dom.count("class=\"legend-item\""), 3); // DATA1, DATA2, free
+    EXPECT_TRUE(page.dom.contains("DATA1 (5 bytes)"));
+    EXPECT_TRUE(page.dom.contains("DATA2 (4 bytes)"));
+    EXPECT_TRUE(page.dom.contains("free (65527 bytes)"));
+    EXPECT_TRUE(page.dom.contains("VB100..VB103\nVW100  16#1234\n  page DATA1, line 2"))
+        << page.dom.right(3000).constData();
+    ASSERT_GT(page.png.size(), 1000);
+    EXPECT_TRUE(page.png.startsWith("\x89PNG\r\n\x1a\n"));
+}
+
+TEST_F(HtmlMapInBrowser, SmallBlockGetsOneCellPerByte)
+{
+    const QVector<testblock::Page> pages = {{"A", 0}};
+    const QByteArray block = testblock::block(
+        testblock::bytes({0, 0, 5, 6}),
+        testblock::section(
+            pages, 2, testblock::gap(2) + testblock::desc(3, 0, 0) + testblock::desc(3, 1, 0)));
+    const QString blockPath = dir.path() + "/a.blk";
+    {
+        QFile file(blockPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(block);
+    }
+    const QString html = dir.path() + "/small.html";
+    ASSERT_EQ(runCli({"map", blockPath, "--html", html}).exitCode, 0);
+    const Rendered page = render(browser, html, dir.path() + "/small.png");
+    ASSERT_TRUE(page.ok) << page.error.toStdString();
+    EXPECT_EQ(attribute(page.dom, "data-cells"), 4);
+    EXPECT_EQ(attribute(page.dom, "data-bytes-per-cell"), 1);
+    EXPECT_TRUE(page.dom.contains("2 of 4 bytes used (50.00%), 2 values, 1 pages"));
+    EXPECT_TRUE(page.dom.contains("free (2 bytes)"));
+}
+
+// Every byte of a 65,536-byte V memory assigned by 128 pages: the whole
+// picture is drawn and the legend counts every page's bytes.
+TEST_F(HtmlMapInBrowser, LargestProjectIsDrawnWhole)
+{
+    const QString projectPath = dir.path() + "/largest.idp";
+    ASSERT_TRUE(projectgenerator::writeProject(projectPath, projectgenerator::fullPageCount));
+    const QString html = dir.path() + "/largest.html";
+    const CliResult r = runCli({"map", projectPath, "--html", html}, QByteArray(), 300000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const Rendered page = render(browser, html, dir.path() + "/largest.png");
+    ASSERT_TRUE(page.ok) << page.error.toStdString();
+    EXPECT_TRUE(page.dom.contains("data-drawn=\"yes\""));
+    EXPECT_EQ(attribute(page.dom, "data-cells"), 16384);
+    EXPECT_TRUE(page.dom.contains("65536 of 65536 bytes used (100.00%)"));
+    EXPECT_EQ(page.dom.count("class=\"legend-item\""), projectgenerator::fullPageCount + 1);
+    EXPECT_TRUE(page.dom.contains("free (0 bytes)"));
+}
+
+} // namespace

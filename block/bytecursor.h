@@ -50,7 +50,15 @@ public:
 
     // Each read names what it reads, for the fault text "<what> needs <n>
     // bytes, but only <m> remain". False (nothing read) at a fault.
-    bool readByte(const char *what, quint8 *value);
+    bool readByte(const char *what, quint8 *value)
+    {
+        // The common case inline: descriptors are read byte by byte.
+        if (m_pos < m_size && !failed()) {
+            *value = m_data[m_pos++];
+            return true;
+        }
+        return require(1, what);
+    }
     bool readBigEndian16(const char *what, quint16 *value);
     bool readLittleEndian16(const char *what, quint16 *value);
     bool readBigEndian32(const char *what, quint32 *value);

@@ -39,6 +39,8 @@ public:
     // whole area.
     ByteCursor(const uchar *data, int size, const char *area, qint64 base = 0);
     ByteCursor(const QByteArray &bytes, const char *area, qint64 base = 0);
+    // The cursor keeps a pointer into the bytes: a temporary would not outlive it.
+    ByteCursor(QByteArray &&, const char *, qint64 = 0) = delete;
 
     qint64 offset() const { return m_base + m_pos; }
     int position() const { return m_pos; }

@@ -284,7 +284,11 @@ bool readBlock(const QByteArray &block, BlockContents *contents)
     contents->legacy = contents->sectionLength == 0;
     if (!checkLengths(block, contents))
         return false;
-    contents->image = block.mid(blockformat::imageOffset, int(contents->imageLength));
+    // checkLengths has bounded the image by the block's size.
+    block::ByteCursor cursor(block, "block");
+    cursor.skip("the header", blockformat::headerSize);
+    if (!cursor.readBytes("the V image", int(contents->imageLength), &contents->image))
+        return setFault(contents, cursor.fault());
     if (!readSection(block, contents))
         return false;
     return readPageTable(contents);

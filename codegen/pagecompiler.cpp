@@ -95,7 +95,7 @@ private:
     int highestAddress = 0;
     int imageLength = 0;
     int valueCount = 0;
-    QList<ValueRecord> records;
+    std::vector<ValueRecord> records;
 };
 
 void Compiler::run()
@@ -296,7 +296,7 @@ bool Compiler::placeAllValues()
     tables = std::make_unique<WorkTables>(); // value-initialised: all zero
     if (in.collectValues)
         out.values.reserve(int(values.size()));
-    records.reserve(int(values.size()));
+    records.reserve(values.size());
     for (int i = 0; i < pageCount; ++i) {
         // Properties that cannot be read would drop the page's password from
         // the block without a word.
@@ -356,7 +356,7 @@ void Compiler::collect(int valueIndex, int start)
     record.stringLength = value.stringLength;
     record.continuation = valueIndex > line.firstValue ? 1 : 0;
     record.pageIndex = quint8(line.page & 0xFF);
-    records.append(record);
+    records.push_back(record);
     if (!in.collectValues)
         return;
     PlacedValue placed;
@@ -424,7 +424,8 @@ void Compiler::assemble()
     out.image = QByteArray(tables->image, imageLength);
     out.usedMap = QByteArray(reinterpret_cast<const char *>(tables->usedMap), imageLength);
     blockwriter::sortAndFillGaps(records);
-    out.pageSection = blockwriter::buildPageSection(entries.data(), pageCount, valueCount, records);
+    out.pageSection =
+        blockwriter::buildPageSectionFromRecords(entries.data(), pageCount, valueCount, records);
     out.block = blockwriter::assembleBlock(in.stamp, out.image, out.pageSection);
     out.valueCount = valueCount;
     out.notices.append(QObject::tr("Block Size = %1 (bytes), 0 errors.").arg(out.image.size()));

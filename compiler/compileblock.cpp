@@ -2,6 +2,7 @@
 // what the compile reports, writes the used-address file.
 #include "codegen/pagecompiler.h"
 #include "codegen/usedaddressfile.h"
+#include "compiler/compileproject.h"
 #include "compiler/initdatblkcompiler.h"
 #include "compiler/projectinput.h"
 
@@ -20,6 +21,30 @@ void show(const codegen::CompileOutput &output, ErrorShowListWidget *errorList,
         errorList->append(notice);
 }
 
+// Reads the project and compiles it with the given symbols; the V size and
+// page count read are handed back for the compiler's workspace.
+codegen::CompileOutput compileWith(const QString &path, PrjSymbolOperator *symbols,
+                                   int priorErrorCount, bool collectValues, int *vAreaSize,
+                                   int *pageCount)
+{
+    codegen::CompileInput input;
+    const bool listed = projectinput::read(path, &input);
+    *vAreaSize = input.vAreaSize;
+    *pageCount = input.pages.size();
+    if (!listed) {
+        // An empty page list is otherwise indistinguishable from a project
+        // without pages: the notice alone, no error counted.
+        codegen::CompileOutput output;
+        output.outcome = codegen::CompileOutput::Unreadable;
+        output.notices.append(codegen::unreadableProjectNotice());
+        return output;
+    }
+    input.lookup = projectinput::lookupThrough(symbols);
+    input.priorErrorCount = priorErrorCount;
+    input.collectValues = collectValues;
+    return codegen::compilePages(input);
+}
+
 } // namespace
 
 bool InitDatBlkCompiler::compileBlock(const QString &path, QByteArray &block,
@@ -34,20 +59,8 @@ bool InitDatBlkCompiler::compileBlock(const QString &path, QByteArray &block,
     projectPath = path;
     reserved = 0;
 
-    codegen::CompileInput input;
-    const bool listed = projectinput::read(path, &input);
-    vAreaSize = input.vAreaSize;
-    if (!listed) {
-        if (errorList)
-            errorList->append(codegen::unreadableProjectNotice());
-        return false;
-    }
-    pageCount = input.pages.size();
-    input.lookup = projectinput::lookupThrough(symbolOperator);
-    input.priorErrorCount = errorCount;
-    input.collectValues = false;
-
-    const codegen::CompileOutput output = codegen::compilePages(input);
+    const codegen::CompileOutput output =
+        compileWith(path, symbolOperator, errorCount, false, &vAreaSize, &pageCount);
     errorCount += output.errorCount;
     show(output, errorList, path);
     switch (output.outcome) {
@@ -68,3 +81,20 @@ bool InitDatBlkCompiler::compileBlock(const QString &path, QByteArray &block,
     usedaddressfile::write(path, output.usedMap);
     return true;
 }
+
+namespace initdat {
+
+codegen::CompileOutput compileProject(const QString &projectPath, bool collectValues)
+{
+    const PrjStoreReadScope readScope(projectPath);
+    const QString owner = QStringLiteral("InitDatBlkCompiler");
+    PrjSymbolOperator *symbols = PrjSymbolOperator::getInstance(owner, projectPath);
+    int vAreaSize = 0;
+    int pageCount = 0;
+    codegen::CompileOutput output =
+        compileWith(projectPath, symbols, 0, collectValues, &vAreaSize, &pageCount);
+    PrjSymbolOperator::releaseInstance(owner, symbols);
+    return output;
+}
+
+} // namespace initdat

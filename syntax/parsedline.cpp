@@ -1,11 +1,14 @@
 #include "syntax/parsedline.h"
 
+#include "block/blockformat.h"
 #include "syntax/addresssyntax.h"
 #include "syntax/errorcodes.h"
 #include "syntax/numberliteral.h"
 #include "syntax/tokenpatterns.h"
 #include "syntax/valueencoding.h"
 #include "syntax/valuesyntax.h"
+
+#include <cstring>
 
 namespace syntax {
 namespace {
@@ -101,6 +104,33 @@ int resolveSymbol(const SymbolLookup &lookup, QString &value, bool *isNumber)
     return InitDatOk;
 }
 
+// A real at a double-word address: the one conversion both checks it (a
+// value beyond single precision, or one that would be stored as zero, does
+// not convert) and gives its bits.
+bool isRealAtDoubleWord(const QString &text, int widthCode)
+{
+    if (widthCode == InitDatByte || widthCode == InitDatWord)
+        return false;
+    return text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('E')) ||
+           text.contains(QLatin1Char('e'));
+}
+
+int encodeReal(ParsedValue &value)
+{
+    bool ok = false;
+    const float real = value.text.toFloat(&ok);
+    if (!ok)
+        return InitDatErrWrongSize;
+    quint32 bits = 0;
+    std::memcpy(&bits, &real, sizeof bits);
+    value.bytes.resize(4);
+    for (int i = 0; i < 4; ++i)
+        value.bytes[i] = char(bits >> (24 - 8 * i));
+    value.tag = blockformat::TagReal;
+    value.stringLength = 0;
+    return InitDatOk;
+}
+
 // Checks and encodes a number or string literal held in `value.text`.
 int checkAndEncode(ParsedValue &value, int widthCode, bool isNumber)
 {
@@ -117,6 +147,8 @@ int checkAndEncode(ParsedValue &value, int widthCode, bool isNumber)
             value.stringLength = 0;
             return InitDatOk;
         }
+        if (isRealAtDoubleWord(value.text, widthCode))
+            return encodeReal(value);
         if (!isValidDigital(value.text, widthCode))
             return InitDatErrWrongSize;
     } else {

@@ -42,7 +42,7 @@ struct ParsedLine {
     int textOffset = 0;          // where `text` starts in the line
     QVector<TokenSpan> tokens;   // the tokens of `text`, address first
     int failedToken = -1;        // index in `tokens` of the token that failed, or -1
-    QString address;             // the address after symbol replacement and colon cut
+    QString address;             // the checked address (symbol replaced) once addressPassed()
     int widthCode = 0;           // 0 byte, 1 word, 2 double word
     qint64 startAddress = 0;     // the address's byte offset
     QVector<ParsedValue> values; // the values that passed; value k is token k + 1

@@ -34,7 +34,7 @@ QString field(const char *name, const QString &value)
 // stamp area; shown as a date when it reads as one from 2000 to 2199.
 QString stampText(const QByteArray &stamp)
 {
-    const QString bytes = hex(stamp);
+    QString bytes = hex(stamp);
     if (stamp.size() < 8)
         return bytes;
     quint64 ms = 0;

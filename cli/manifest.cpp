@@ -208,7 +208,7 @@ bool parseManifest(const QString &text, ExportedProject *project, ManifestFault 
     bool versionSeen = false;
     int typeLine = 0;
     for (int i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i);
+        const QString &line = lines.at(i);
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         QList<Token> tokens;

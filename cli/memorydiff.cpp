@@ -77,7 +77,8 @@ QVector<QVector<ValueSide>> groupByAddress(const MemoryMap &map, QVector<int> *a
 
 // A removed value and an added one with the same page, width, form and text
 // are one value that moved to another address.
-void pairMoves(QVector<ValueSide> removed, QVector<ValueSide> added, QVector<ValueChange> *changes)
+void pairMoves(const QVector<ValueSide> &removed, const QVector<ValueSide> &added,
+               QVector<ValueChange> *changes)
 {
     QHash<QString, QVector<int>> addedByKey;
     auto keyOf = [](const ValueSide &v) {

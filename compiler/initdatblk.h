@@ -2,6 +2,6 @@
 #pragma once
 
 #include "compiler/initdatblkcompiler.h"
-#include "syntax/linetokenizer.h"
 #include "syntax/addresssyntax.h"
+#include "syntax/linetokenizer.h"
 #include "syntax/valuesyntax.h"

@@ -80,6 +80,8 @@ int InitDatBlkCompiler::checkLine(const QString &line, QStringList &tokens)
     return parsed.code;
 }
 
+// The by-value text is part of the exported class's interface.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &typeTag,
                                           unsigned char &stringLength)
 {

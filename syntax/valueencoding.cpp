@@ -63,7 +63,7 @@ QByteArray encodeByte(const QString &value, char &typeTag, unsigned char &string
         return lowByte(unsigned(bytes.size())) + bytes;
     }
     if (value.startsWith(QLatin1Char('\''))) {
-        const QByteArray bytes = converStr(innerText(value));
+        QByteArray bytes = converStr(innerText(value));
         typeTag = char(TagByteChars);
         stringLength = uchar(bytes.size());
         return bytes;

@@ -158,6 +158,8 @@ TEST(CliProject, MissingOrForeignProject)
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_TRUE(isOneErrorLine(result));
             EXPECT_TRUE(result.err.contains(project.toUtf8())) << result.err.constData();
+            // Named once: the store's reason already starts with the path.
+            EXPECT_EQ(result.err.count(project.toUtf8()), 1) << result.err.constData();
             EXPECT_TRUE(result.out.isEmpty());
         }
     }

@@ -48,7 +48,10 @@ QString storeReason(const QString &fallback)
 
 QString projectMessage(const QString &projectPath, const QString &reason)
 {
-    if (reason.startsWith(projectPath + QLatin1Char(' ')))
+    const QString spaced = QLatin1Char(' ') + projectPath;
+    if (projectPath.isEmpty() || reason.startsWith(projectPath + QLatin1Char(' ')) ||
+        reason.endsWith(spaced) || reason.contains(spaced + QLatin1Char(':')) ||
+        reason.contains(spaced + QLatin1Char(' ')))
         return reason;
     return projectPath + QStringLiteral(": ") + reason;
 }

@@ -71,6 +71,20 @@ TEST(CliNew, RefusesExistingFileAndLeavesItAlone)
     EXPECT_EQ(again.readAll(), before);
 }
 
+// The reason names the path once, and no empty path is put in front of it.
+TEST(CliNew, UncreatableProjectIsNamedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/missing/a.idp");
+    const CliResult missingDir = runCli({"new", path, "--plc", "BASIC"});
+    EXPECT_EQ(missingDir.exitCode, 1);
+    EXPECT_TRUE(isOneErrorLine(missingDir));
+    EXPECT_EQ(missingDir.err.count(path.toUtf8()), 1) << missingDir.err.constData();
+    const CliResult emptyPath = runCli({"new", "", "--plc", "BASIC"});
+    EXPECT_EQ(emptyPath.exitCode, 1);
+    EXPECT_EQ(emptyPath.err, QByteArray("initdat: no project path given\n"));
+}
+
 TEST(CliNew, RefusesTypeWithoutVMemory)
 {
     QTemporaryDir dir;

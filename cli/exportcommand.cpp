@@ -96,6 +96,11 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes, QString *error
 bool writeExport(const QString &directory, const QList<ExportedFile> &files, QString *error)
 {
     QDir dir(directory);
+    if (QFileInfo::exists(directory) && !QFileInfo(directory).isDir()) {
+        *error = QStringLiteral("%1: not a directory (export writes a directory of files)")
+                     .arg(directory);
+        return false;
+    }
     if (!dir.exists() && !QDir().mkpath(directory)) {
         *error = QStringLiteral("%1: cannot create the directory").arg(directory);
         return false;

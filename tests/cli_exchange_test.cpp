@@ -326,6 +326,13 @@ TEST(CliExport, RefusesADirectoryThatHoldsAnythingElse)
         EXPECT_TRUE(isOneErrorLine(result));
         EXPECT_EQ(readTree(dir), before);
     }
+    // A file where the directory should be is named as such and kept.
+    const QString file = project.dir() + QStringLiteral("/plain.txt");
+    writeFile(file, "mine");
+    const CliResult onFile = runCli({"export", project.path(), file});
+    EXPECT_EQ(onFile.exitCode, 1);
+    EXPECT_TRUE(onFile.err.contains(": not a directory")) << onFile.err.constData();
+    EXPECT_EQ(readFile(file), QByteArray("mine"));
 }
 
 // A small project with a protected page and symbols, exported into `dir`.

@@ -150,7 +150,11 @@ bool readExportDirectory(const QString &directory, ExportedProject *project, Imp
 {
     const Reader reader{QDir(directory), fault};
     if (!reader.dir.exists()) {
-        *fault = {directory, 0, QStringLiteral("no such directory")};
+        const QString why = QFileInfo::exists(directory)
+                                ? QStringLiteral("not a directory (give the directory that "
+                                                 "'initdat export' wrote)")
+                                : QStringLiteral("no such directory");
+        *fault = {directory, 0, why};
         return false;
     }
     QString manifest;

@@ -494,6 +494,30 @@ TEST(CliImport, ImportFaultsNameFileAndLineAndChangeNothing)
     EXPECT_EQ(exportText(target.path()), targetBefore);
 }
 
+TEST(CliImport, SourceThatIsNoDirectory)
+{
+    QTemporaryDir temp;
+    const QString file = temp.path() + QStringLiteral("/initdat-manifest.txt");
+    writeFile(file, "initdat-export 1\n");
+    const QString project = temp.path() + QStringLiteral("/p.idp");
+    const struct {
+        QString source;
+        QString message;
+    } cases[] = {
+        {file, file + QStringLiteral(": not a directory")},
+        {temp.path() + QStringLiteral("/none"),
+         temp.path() + QStringLiteral("/none: no such directory")},
+    };
+    for (const auto &c : cases) {
+        const CliResult result = runCli({"import", c.source, project});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(isOneErrorLine(result));
+        EXPECT_TRUE(result.err.startsWith(("initdat: " + c.message).toUtf8()))
+            << result.err.constData();
+        EXPECT_FALSE(QFileInfo::exists(project));
+    }
+}
+
 TEST(CliImport, MakesAnExistingProjectEqual)
 {
     const ExportFixture good;

@@ -208,6 +208,9 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
          "warning: symbol 'Speed': 'fast' is neither a V address", C, {}},
         {"address-form symbol of an older project", {"info", "%P"}, {}, 0,
          "warning: symbol 'VB7' has the form of a V address", U, addAddressSymbolAsOlderVersionsDid},
+        {"address-form symbol of an older project exported", {"export", "%P", "--stdout"}, {}, 0,
+         "warning: symbol 'VB7' has the form of a V address; an import of this export refuses it",
+         U, addAddressSymbolAsOlderVersionsDid},
     };
     // clang-format on
     for (const HostileCase &c : cases)

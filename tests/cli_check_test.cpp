@@ -166,7 +166,8 @@ TEST(CliCheck, UsageAndInputFaults)
     for (const QStringList &args :
          {QStringList{"check"}, QStringList{"check", "--format", "list", page},
           QStringList{"check", "--format", "xml", page},
-          QStringList{"check", "--plc", "NOPE", page},
+          QStringList{"check", "--plc", "NOPE", page}, QStringList{"check", "-", page, "-"},
+          QStringList{"check", "--symbols", "-", "-"},
           QStringList{"compile", page, "--format", "xml"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const CliResult result = runCli(args);

@@ -390,6 +390,20 @@ std::vector<ImportFaultCase> importFaultCases(const ExportFixture &good)
     return {
         {"page file missing", [=](const QString &d) { QFile::remove(d + '/' + page1); }, manifest,
          4},
+        {"page file a symbolic link to a file outside the export",
+         [=](const QString &d) {
+             QFile::remove(d + '/' + page1);
+             QDir().mkpath(d + QStringLiteral("/../outside"));
+             writeFile(d + QStringLiteral("/../outside/page.txt"), "VB0 1\n");
+             QFile::link(d + QStringLiteral("/../outside/page.txt"), d + '/' + page1);
+         },
+         manifest, 4},
+        {"pages directory a symbolic link",
+         [=](const QString &d) {
+             QDir(d).rename(QStringLiteral("pages"), QStringLiteral("../elsewhere"));
+             QFile::link(d + QStringLiteral("/../elsewhere"), d + QStringLiteral("/pages"));
+         },
+         manifest, 4},
         {"unknown manifest key",
          [=](const QString &d) { appendTo(d + '/' + manifest, "colour \"red\"\n"); }, manifest, 6},
         {"merge conflict left in the manifest",

@@ -110,7 +110,8 @@ int runCheck(const QStringList &arguments)
                        "errors across files are found too. Every error is printed; nothing is "
                        "written. Exit 0 when the pages compile, 1 when there are errors."));
     line.addRepeatedArgument(QStringLiteral("FILE"),
-                             QStringLiteral("Page files (UTF-8), in page order."));
+                             QStringLiteral("Page files (UTF-8), in page order ('-' for standard "
+                                            "input)."));
     const QCommandLineOption plcOption(
         QStringLiteral("plc"),
         QStringLiteral("PLC type and version (default: the largest V memory of the built-in "
@@ -133,6 +134,15 @@ int runCheck(const QStringList &arguments)
     if (!parseReportFormat(line.value(formatOption), &format) || format == ReportFormat::List) {
         return usageError(command, QStringLiteral("unknown format '%1', expected gcc or json")
                                        .arg(line.value(formatOption)));
+    }
+    // Standard input can be read once: a second reader would get an empty
+    // page or an empty symbol table and report a clean check.
+    QStringList inputs = line.arguments(0);
+    if (line.isSet(symbolsOption))
+        inputs.append(line.value(symbolsOption));
+    if (inputs.count(QStringLiteral("-")) > 1) {
+        return usageError(command,
+                          QStringLiteral("standard input ('-') can be only one of the inputs"));
     }
     codegen::CompileInput input;
     input.vAreaSize = vAreaSizeOf(line.value(plcOption), line.isSet(plcOption));

@@ -50,8 +50,7 @@ bool fitsProjectPlc(const QString &projectPath, const QString &blockPath, const 
     QString plcType;
     QString plcVersion;
     if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion)) {
-        fail(QStringLiteral("%1: %2").arg(projectPath,
-                                          storeReason(QStringLiteral("cannot read the PLC type"))));
+        fail(projectMessage(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
         return false;
     }
     const qint64 vAreaSize = getPlcAddrRange(plcType, plcVersion, QStringLiteral("V"));
@@ -60,10 +59,7 @@ bool fitsProjectPlc(const QString &projectPath, const QString &blockPath, const 
     const QString plc = plcVersion.isEmpty() ? plcType : plcType + QLatin1Char(' ') + plcVersion;
     fail(QStringLiteral("%1: the block's V image has %2 bytes, but the project's PLC %3 has %4 "
                         "bytes of V memory (use --force to decompile it anyway)")
-             .arg(blockPath)
-             .arg(imageLength)
-             .arg(plc)
-             .arg(vAreaSize));
+             .arg(blockPath, QString::number(imageLength), plc, QString::number(vAreaSize)));
     return false;
 }
 

@@ -22,7 +22,7 @@ QString valueAddress(const ValueSide &side)
 
 QString place(const ValueSide &side)
 {
-    return QStringLiteral("%1 line %2").arg(side.page).arg(side.line);
+    return QStringLiteral("%1 line %2").arg(side.page, QString::number(side.line));
 }
 
 QString valueLine(const ValueChange &c)
@@ -53,19 +53,13 @@ QString pageLine(const PageChange &c)
     switch (c.kind) {
     case PageChange::Added:
         return QStringLiteral("page added     %1 (index %2, password %3)")
-            .arg(c.name)
-            .arg(c.b.index)
-            .arg(protection(c.b.passwordEnabled));
+            .arg(c.name, QString::number(c.b.index), protection(c.b.passwordEnabled));
     case PageChange::Removed:
         return QStringLiteral("page removed   %1 (index %2, password %3)")
-            .arg(c.name)
-            .arg(c.a.index)
-            .arg(protection(c.a.passwordEnabled));
+            .arg(c.name, QString::number(c.a.index), protection(c.a.passwordEnabled));
     case PageChange::Reordered:
         return QStringLiteral("page moved     %1 (index %2 -> %3)")
-            .arg(c.name)
-            .arg(c.a.index)
-            .arg(c.b.index);
+            .arg(c.name, QString::number(c.a.index), QString::number(c.b.index));
     case PageChange::Protection:
         break;
     }

@@ -129,14 +129,13 @@ QString listValues(const blockreader::BlockContents &c)
         const QString lineKind = d.continuation == blockformat::continuationFlag
                                      ? QStringLiteral("cont")
                                      : QStringLiteral("new");
+        // One pass over the pattern: a '%' in a page name stays text.
         printLine(QStringLiteral("  %1  %2  %3  %4  %5  %6  %7")
-                      .arg(c.descriptorOffset + d.streamOffset, 6)
-                      .arg(address, -8)
-                      .arg(d.width, -5)
-                      .arg(tag, -27)
-                      .arg(lineKind, -4)
-                      .arg(pageNames.value(d.pageIndex), -pageWidth)
-                      .arg(valueformatter::valueText(d.tag, image + d.address, d.width)));
+                      .arg(QString::number(c.descriptorOffset + d.streamOffset).rightJustified(6),
+                           address.leftJustified(8), QString::number(d.width).leftJustified(5),
+                           tag.leftJustified(27), lineKind.leftJustified(4),
+                           pageNames.value(d.pageIndex).leftJustified(pageWidth),
+                           valueformatter::valueText(d.tag, image + d.address, d.width)));
     }
     return QString();
 }

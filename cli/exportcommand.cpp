@@ -96,6 +96,11 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes, QString *error
 bool writeExport(const QString &directory, const QList<ExportedFile> &files, QString *error)
 {
     QDir dir(directory);
+    if (QFileInfo::exists(directory) && !QFileInfo(directory).isDir()) {
+        *error = QStringLiteral("%1: not a directory (export writes a directory of files)")
+                     .arg(directory);
+        return false;
+    }
     if (!dir.exists() && !QDir().mkpath(directory)) {
         *error = QStringLiteral("%1: cannot create the directory").arg(directory);
         return false;
@@ -162,6 +167,15 @@ int runExport(const QStringList &arguments)
     QString error;
     if (!readProjectForExport(projectPath, &project, &error))
         return fail(QStringLiteral("%1: %2").arg(projectPath, error));
+    // Symbols of older projects that the symbol table now refuses are
+    // exported as they are, but an import of the export refuses them.
+    for (const PrjSymbolEntry &symbol : project.symbols) {
+        if (isPrjAddressFormName(symbol.name)) {
+            warn(QStringLiteral("symbol '%1' has the form of a V address; an import of this "
+                                "export refuses it (rename or remove the symbol)")
+                     .arg(symbol.name));
+        }
+    }
     const QList<ExportedFile> files = exportedFiles(project);
     if (toStdout) {
         writeOut(exportedText(files));

@@ -43,10 +43,19 @@ bool readText(const Reader &reader, const QString &relative, QString *text,
     QByteArray bytes;
     QString error;
     QFile file(reader.dir.filePath(relative));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = QFileInfo::exists(file.fileName())
-                                   ? QStringLiteral("not a readable file")
-                                   : QStringLiteral("no such file");
+    // An export holds plain files only: a symbolic link (a page file, or the
+    // pages directory, pointing elsewhere) would read a file from outside
+    // the export into the project.
+    const QFileInfo info(file);
+    const QString root = QFileInfo(reader.dir.path()).canonicalFilePath() + QLatin1Char('/');
+    const bool linked =
+        info.exists() && (info.isSymLink() || !info.canonicalFilePath().startsWith(root));
+    if (linked || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason =
+            linked ? QStringLiteral(
+                         "a symbolic link or outside the export (an export holds plain files only)")
+            : info.exists() ? QStringLiteral("not a readable file")
+                            : QStringLiteral("no such file");
         if (whereLine > 0)
             return reader.bad(where, whereLine, QStringLiteral("%1: %2").arg(relative, reason));
         return reader.bad(relative, 0, reason);
@@ -150,7 +159,11 @@ bool readExportDirectory(const QString &directory, ExportedProject *project, Imp
 {
     const Reader reader{QDir(directory), fault};
     if (!reader.dir.exists()) {
-        *fault = {directory, 0, QStringLiteral("no such directory")};
+        const QString why = QFileInfo::exists(directory)
+                                ? QStringLiteral("not a directory (give the directory that "
+                                                 "'initdat export' wrote)")
+                                : QStringLiteral("no such directory");
+        *fault = {directory, 0, why};
         return false;
     }
     QString manifest;

@@ -24,8 +24,8 @@ int importIntoNewProject(const QString &projectPath, const ExportedProject &proj
         QStringLiteral("%1.importing-%2")
             .arg(projectPath, QString::number(QCoreApplication::applicationPid()));
     if (!createPrjProject(tempPath, project.plcType, project.plcVersion)) {
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot create the project"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));
     }
     QString error;
     if (!importIntoProject(tempPath, project, &error)) {

@@ -18,16 +18,16 @@ int writeInfoJson(const QString &projectPath)
     QString plcType;
     QString plcVersion;
     if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion))
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
     bool symbolsOk = false;
     const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
     if (!symbolsOk)
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
     const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
     if (pages.isEmpty() && !prjLastError().isEmpty())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+        return fail(projectMessage(projectPath, prjLastError()));
 
     JsonWriter json;
     json.beginObject();

@@ -51,9 +51,9 @@ QString rangeLine(const MemoryMap &map, const MapRange &range, int width)
     if (range.page < 0)
         return QStringLiteral("%1 %2 %3  (free)").arg(start, end, bytes);
     return QStringLiteral("%1 %2 %3  %4 %5 %6")
-        .arg(start, end, bytes, map.pages.at(range.page).name.leftJustified(width))
-        .arg(range.line, 5)
-        .arg(range.valueCount, 6);
+        .arg(start, end, bytes, map.pages.at(range.page).name.leftJustified(width),
+             QString::number(range.line).rightJustified(5),
+             QString::number(range.valueCount).rightJustified(6));
 }
 
 // Used and free ranges merged in address order.

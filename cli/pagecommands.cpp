@@ -50,14 +50,13 @@ bool roomForAnotherPage(const QString &projectPath)
     const int maxPages = InitDatBlkCompiler::maxPageCount;
     const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
     if (pages.isEmpty() && !prjLastError().isEmpty()) {
-        fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+        fail(projectMessage(projectPath, prjLastError()));
         return false;
     }
     if (pages.size() < maxPages)
         return true;
     fail(QStringLiteral("%1: the project already has %2 pages, the most that a compile takes")
-             .arg(projectPath)
-             .arg(maxPages));
+             .arg(projectPath, QString::number(maxPages)));
     return false;
 }
 
@@ -83,7 +82,7 @@ int runPageList(const QStringList &arguments)
         return ExitFailed;
     const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
     if (pages.isEmpty() && !prjLastError().isEmpty())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+        return fail(projectMessage(projectPath, prjLastError()));
     QString text;
     for (const QString &page : pages)
         text += page + QLatin1Char('\n');
@@ -123,8 +122,8 @@ int runPageAdd(const QStringList &arguments)
     // Creating the page and writing its text either both happen or neither.
     PrjStoreTransaction transaction(projectPath);
     if (!transaction.isActive())
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot open the project"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot open the project"))));
     // Counted under the transaction, so that two hosts cannot both add the
     // last page that fits.
     if (!roomForAnotherPage(projectPath))
@@ -135,8 +134,8 @@ int runPageAdd(const QStringList &arguments)
                 .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
     }
     if (!transaction.commit())
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot save the page"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot save the page"))));
     return ExitOk;
 }
 

@@ -18,8 +18,8 @@ int saveProperty(const QString &projectPath, const QString &pageName, PrjObjectP
 {
     PrjStoreTransaction transaction(projectPath);
     if (!transaction.isActive())
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot open the project"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot open the project"))));
     property.saveToPrj(projectPath, PrjInitDataPages, pageName);
     if (!transaction.commit()) {
         return fail(

@@ -16,8 +16,7 @@ bool requireProject(const QString &projectPath)
     if (!QFileInfo::exists(projectPath))
         fail(QStringLiteral("%1: no such project file").arg(projectPath));
     else
-        fail(QStringLiteral("%1: %2").arg(projectPath,
-                                          storeReason(QStringLiteral("not a project file"))));
+        fail(projectMessage(projectPath, storeReason(QStringLiteral("not a project file"))));
     return false;
 }
 
@@ -35,7 +34,7 @@ bool requirePage(const QString &projectPath, const QString &pageName)
     // project); then its reason is the one to show.
     const QString reason = prjLastError();
     if (pages.isEmpty() && !reason.isEmpty())
-        fail(QStringLiteral("%1: %2").arg(projectPath, reason));
+        fail(projectMessage(projectPath, reason));
     else
         fail(QStringLiteral("%1: no page named '%2'").arg(projectPath, pageName));
     return false;
@@ -45,6 +44,16 @@ QString storeReason(const QString &fallback)
 {
     const QString reason = prjLastError();
     return reason.isEmpty() ? fallback : reason;
+}
+
+QString projectMessage(const QString &projectPath, const QString &reason)
+{
+    const QString spaced = QLatin1Char(' ') + projectPath;
+    if (projectPath.isEmpty() || reason.startsWith(projectPath + QLatin1Char(' ')) ||
+        reason.endsWith(spaced) || reason.contains(spaced + QLatin1Char(':')) ||
+        reason.contains(spaced + QLatin1Char(' ')))
+        return reason;
+    return projectPath + QStringLiteral(": ") + reason;
 }
 
 } // namespace cli

@@ -15,5 +15,9 @@ namespace cli {
 bool pageExists(const QString &projectPath, const QString &pageName);
 // The store's reason for its last failure, or `fallback` when it gave none.
 QString storeReason(const QString &fallback);
+// "PROJECT: REASON" for a failure of the store; a reason that already names
+// the project ("p.idp is not a project ...", "cannot create project p.idp:
+// ...") stands alone, so that the path is not named twice.
+QString projectMessage(const QString &projectPath, const QString &reason);
 
 } // namespace cli

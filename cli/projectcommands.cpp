@@ -47,8 +47,8 @@ int runNew(const QStringList &arguments)
     if (QFileInfo::exists(projectPath))
         return fail(QStringLiteral("%1: file exists").arg(projectPath));
     if (!createPrjProject(projectPath, plcType, plcVersion))
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot create the project"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));
     return ExitOk;
 }
 
@@ -94,16 +94,16 @@ int runInfo(const QStringList &arguments)
     QString plcType;
     QString plcVersion;
     if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion))
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
     bool symbolsOk = false;
     const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
     if (!symbolsOk)
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
     const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
     if (pages.isEmpty() && !prjLastError().isEmpty())
-        return fail(QStringLiteral("%1: %2").arg(projectPath, prjLastError()));
+        return fail(projectMessage(projectPath, prjLastError()));
 
     warnAboutAddressSymbols(symbols);
     QString text;

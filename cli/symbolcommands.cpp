@@ -132,8 +132,8 @@ int runSymbolList(const QStringList &arguments)
     bool ok = false;
     const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &ok);
     if (!ok)
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
     QString text = QStringLiteral("name,text,comment\n");
     for (const PrjSymbolEntry &symbol : symbols) {
         text += csvField(symbol.name) + QLatin1Char(',') + csvField(symbol.text) +

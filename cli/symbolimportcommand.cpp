@@ -34,9 +34,7 @@ bool checkHeader(const QString &file, const CsvRecord &header)
         return true;
     fail(QStringLiteral("%1:%2: expected the header line name,text or name,text,comment but found "
                         "'%3'")
-             .arg(file)
-             .arg(header.line)
-             .arg(header.fields.join(QLatin1Char(','))));
+             .arg(file, QString::number(header.line), header.fields.join(QLatin1Char(','))));
     return false;
 }
 
@@ -50,7 +48,7 @@ bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
     for (int i = 1; i < records.size(); ++i) {
         const CsvRecord &record = records.at(i);
         const auto bad = [&](const QString &reason) {
-            fail(QStringLiteral("%1:%2: %3").arg(file).arg(record.line).arg(reason));
+            fail(QStringLiteral("%1:%2: %3").arg(file, QString::number(record.line), reason));
             return false;
         };
         if (record.fields.size() < 2 || record.fields.size() > 3) {
@@ -77,9 +75,9 @@ bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
         if (symbol.entry.text.trimmed().isEmpty())
             return bad(QStringLiteral("symbol '%1' has no text").arg(symbol.entry.name));
         if (firstLine.contains(symbol.entry.name)) {
-            return bad(QStringLiteral("symbol '%1' is already defined on line %2")
-                           .arg(symbol.entry.name)
-                           .arg(firstLine.value(symbol.entry.name)));
+            return bad(
+                QStringLiteral("symbol '%1' is already defined on line %2")
+                    .arg(symbol.entry.name, QString::number(firstLine.value(symbol.entry.name))));
         }
         firstLine.insert(symbol.entry.name, record.line);
         symbols->append(symbol);
@@ -122,7 +120,7 @@ int runSymbolImport(const QStringList &arguments)
     QList<CsvRecord> records;
     int errorLine = 0;
     if (!parseCsv(text, &records, &errorLine, &error))
-        return fail(QStringLiteral("%1:%2: %3").arg(source).arg(errorLine).arg(error));
+        return fail(QStringLiteral("%1:%2: %3").arg(source, QString::number(errorLine), error));
     if (records.isEmpty())
         return fail(QStringLiteral("%1: no header line (expected name,text or "
                                    "name,text,comment)")
@@ -135,20 +133,18 @@ int runSymbolImport(const QStringList &arguments)
 
     PrjStoreTransaction transaction(projectPath);
     if (!transaction.isActive())
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot open the project"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot open the project"))));
     for (const ImportedSymbol &symbol : symbols) {
         if (!setPrjGlobalSymbol(projectPath, symbol.entry.name, symbol.entry.text,
                                 symbol.entry.comment)) {
-            return fail(
-                QStringLiteral("%1:%2: symbol '%3' refused: %4")
-                    .arg(source)
-                    .arg(symbol.line)
-                    .arg(symbol.entry.name, storeReason(QStringLiteral("refused by the project"))));
+            return fail(QStringLiteral("%1:%2: symbol '%3' refused: %4")
+                            .arg(source, QString::number(symbol.line), symbol.entry.name,
+                                 storeReason(QStringLiteral("refused by the project"))));
         }
     }
     if (!transaction.commit())
-        return fail(QStringLiteral("%1: %2").arg(
-            projectPath, storeReason(QStringLiteral("cannot save the symbols"))));
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot save the symbols"))));
     return ExitOk;
 }

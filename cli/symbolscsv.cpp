@@ -12,6 +12,12 @@ QString checkSymbol(const PrjSymbolEntry &symbol, const QHash<QString, int> &fir
 {
     if (!isUsableSymbolName(symbol.name))
         return QStringLiteral("'%1' is not a symbol name a page line can use").arg(symbol.name);
+    // A page line looks names up first: such a symbol would move every value
+    // written at that address.
+    if (isPrjAddressFormName(symbol.name)) {
+        return QStringLiteral("'%1' has the form of a V address and cannot be a symbol name")
+            .arg(symbol.name);
+    }
     if (symbol.text.trimmed().isEmpty())
         return QStringLiteral("symbol '%1' has no text").arg(symbol.name);
     if (firstLine.contains(symbol.name)) {
@@ -31,12 +37,17 @@ bool parseSymbolsCsv(QString text, QList<PrjSymbolEntry> *symbols, int *errorLin
     QList<CsvRecord> records;
     if (!parseCsv(text, &records, errorLine, error))
         return false;
+    // The header as 'symbol import' takes it: any case, blanks around names.
     const QStringList full = {QStringLiteral("name"), QStringLiteral("text"),
                               QStringLiteral("comment")};
-    if (records.isEmpty() ||
-        (records.first().fields != full && records.first().fields != full.mid(0, 2))) {
+    QStringList header;
+    if (!records.isEmpty()) {
+        for (const QString &field : records.first().fields)
+            header.append(field.trimmed().toLower());
+    }
+    if (header != full && header != full.mid(0, 2)) {
         *errorLine = records.isEmpty() ? 1 : records.first().line;
-        *error = QStringLiteral("the first line must be the header name,text,comment");
+        *error = QStringLiteral("expected the header line name,text or name,text,comment");
         return false;
     }
     QHash<QString, int> firstLine;

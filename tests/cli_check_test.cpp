@@ -147,6 +147,18 @@ TEST(CliCheck, DefaultPlcIsTheLargestVMemory)
     EXPECT_TRUE(beyond.out.contains(":1:1: error: ERROR 2771:")) << beyond.out.constData();
 }
 
+// --symbols reads the header as 'symbol import' does: any case, blanks
+// around the names.
+TEST(CliCheck, SymbolsHeaderInAnyCase)
+{
+    PageFiles files;
+    const QString page = files.add(QStringLiteral("p.txt"), "Speed 5\n");
+    const QString symbols = files.add(QStringLiteral("s.csv"), " Name , TEXT \nSpeed,VW10\n");
+    const CliResult result = runCli({"check", "--symbols", symbols, page});
+    EXPECT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
+}
+
 TEST(CliCheck, UsageAndInputFaults)
 {
     PageFiles files;
@@ -154,7 +166,8 @@ TEST(CliCheck, UsageAndInputFaults)
     for (const QStringList &args :
          {QStringList{"check"}, QStringList{"check", "--format", "list", page},
           QStringList{"check", "--format", "xml", page},
-          QStringList{"check", "--plc", "NOPE", page},
+          QStringList{"check", "--plc", "NOPE", page}, QStringList{"check", "-", page, "-"},
+          QStringList{"check", "--symbols", "-", "-"},
           QStringList{"compile", page, "--format", "xml"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const CliResult result = runCli(args);
@@ -163,6 +176,7 @@ TEST(CliCheck, UsageAndInputFaults)
     }
     const QString badUtf8 = files.add(QStringLiteral("bad.txt"), "VB0 1\nVB1 \xC3\x28\n");
     const QString badCsv = files.add(QStringLiteral("bad.csv"), "name,text\nSpeed,\"VW0\n");
+    const QString addressCsv = files.add(QStringLiteral("vb.csv"), "name,text\nVB7,VW0\n");
     const struct {
         QStringList args;
         QString where;
@@ -170,6 +184,9 @@ TEST(CliCheck, UsageAndInputFaults)
         {{"check", files.dir() + QStringLiteral("/missing.txt")}, QStringLiteral("missing.txt")},
         {{"check", page, badUtf8}, badUtf8 + QStringLiteral(":2: not valid UTF-8")},
         {{"check", "--symbols", badCsv, page}, badCsv + QStringLiteral(":2: ")},
+        // Such a symbol would move every value written at VB7.
+        {{"check", "--symbols", addressCsv, page},
+         addressCsv + QStringLiteral(":2: 'VB7' has the form of a V address")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -326,6 +326,13 @@ TEST(CliExport, RefusesADirectoryThatHoldsAnythingElse)
         EXPECT_TRUE(isOneErrorLine(result));
         EXPECT_EQ(readTree(dir), before);
     }
+    // A file where the directory should be is named as such and kept.
+    const QString file = project.dir() + QStringLiteral("/plain.txt");
+    writeFile(file, "mine");
+    const CliResult onFile = runCli({"export", project.path(), file});
+    EXPECT_EQ(onFile.exitCode, 1);
+    EXPECT_TRUE(onFile.err.contains(": not a directory")) << onFile.err.constData();
+    EXPECT_EQ(readFile(file), QByteArray("mine"));
 }
 
 // A small project with a protected page and symbols, exported into `dir`.
@@ -383,6 +390,20 @@ std::vector<ImportFaultCase> importFaultCases(const ExportFixture &good)
     return {
         {"page file missing", [=](const QString &d) { QFile::remove(d + '/' + page1); }, manifest,
          4},
+        {"page file a symbolic link to a file outside the export",
+         [=](const QString &d) {
+             QFile::remove(d + '/' + page1);
+             QDir().mkpath(d + QStringLiteral("/../outside"));
+             writeFile(d + QStringLiteral("/../outside/page.txt"), "VB0 1\n");
+             QFile::link(d + QStringLiteral("/../outside/page.txt"), d + '/' + page1);
+         },
+         manifest, 4},
+        {"pages directory a symbolic link",
+         [=](const QString &d) {
+             QDir(d).rename(QStringLiteral("pages"), QStringLiteral("../elsewhere"));
+             QFile::link(d + QStringLiteral("/../elsewhere"), d + QStringLiteral("/pages"));
+         },
+         manifest, 4},
         {"unknown manifest key",
          [=](const QString &d) { appendTo(d + '/' + manifest, "colour \"red\"\n"); }, manifest, 6},
         {"merge conflict left in the manifest",
@@ -442,6 +463,9 @@ std::vector<ImportFaultCase> importFaultCases(const ExportFixture &good)
         {"symbol name no page line can use",
          [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "1st,VB0,\n"); },
          QStringLiteral("symbols.csv"), 3},
+        {"symbol name of the form of a V address",
+         [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "VB7,VW10,\n"); },
+         QStringLiteral("symbols.csv"), 3},
         {"symbol twice",
          [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Speed,VB5,\n"); },
          QStringLiteral("symbols.csv"), 3},
@@ -482,6 +506,30 @@ TEST(CliImport, ImportFaultsNameFileAndLineAndChangeNothing)
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList());
     }
     EXPECT_EQ(exportText(target.path()), targetBefore);
+}
+
+TEST(CliImport, SourceThatIsNoDirectory)
+{
+    QTemporaryDir temp;
+    const QString file = temp.path() + QStringLiteral("/initdat-manifest.txt");
+    writeFile(file, "initdat-export 1\n");
+    const QString project = temp.path() + QStringLiteral("/p.idp");
+    const struct {
+        QString source;
+        QString message;
+    } cases[] = {
+        {file, file + QStringLiteral(": not a directory")},
+        {temp.path() + QStringLiteral("/none"),
+         temp.path() + QStringLiteral("/none: no such directory")},
+    };
+    for (const auto &c : cases) {
+        const CliResult result = runCli({"import", c.source, project});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(isOneErrorLine(result));
+        EXPECT_TRUE(result.err.startsWith(("initdat: " + c.message).toUtf8()))
+            << result.err.constData();
+        EXPECT_FALSE(QFileInfo::exists(project));
+    }
 }
 
 TEST(CliImport, MakesAnExistingProjectEqual)

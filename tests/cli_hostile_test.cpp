@@ -158,6 +158,8 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
         {"block for a larger PLC", {"decompile", "%P", "%D/big.blk"}, {}, 1,
          "V image has 300 bytes, but the project's PLC GENERIC 100 has 100 bytes", U,
          fileInProject("big.blk", bigBlock)},
+        {"block for a larger PLC, '%' in its name", {"decompile", "%P", "%D/big%1.blk"}, {}, 1,
+         "big%1.blk: the block's V image has 300 bytes", U, fileInProject("big%1.blk", bigBlock)},
         {"block for a larger PLC, forced", {"decompile", "--force", "%P", "%D/big.blk"}, {}, 0, "",
          C, fileInProject("big.blk", bigBlock)},
         // Symbols that would take over an address.
@@ -170,6 +172,11 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
          U, {}},
         {"symbol like an address but longer", {"symbol", "set", "%P", "VB7x", "VW10"}, {}, 0, "", C,
          {}},
+        {"symbol defined twice, '%' in the file name", {"symbol", "import", "%P", "%D/s%1.csv"}, {},
+         1, "s%1.csv:3: symbol 'A' is already defined on line 2", U,
+         fileInProject("s%1.csv", "name,text\nA,1\nA,2\n")},
+        {"wrong header, '%' in the file name", {"symbol", "import", "%P", "%D/s%1.csv"}, {}, 1,
+         "s%1.csv:1: expected the header line", U, fileInProject("s%1.csv", "nom,texte\nA,1\n")},
         // The CSV header decides the columns.
         {"swapped columns", {"symbol", "import", "%P", "-"}, "text,name,comment\nVW4,Speed,\n", 1,
          wrongHeader, U, {}},
@@ -201,6 +208,9 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
          "warning: symbol 'Speed': 'fast' is neither a V address", C, {}},
         {"address-form symbol of an older project", {"info", "%P"}, {}, 0,
          "warning: symbol 'VB7' has the form of a V address", U, addAddressSymbolAsOlderVersionsDid},
+        {"address-form symbol of an older project exported", {"export", "%P", "--stdout"}, {}, 0,
+         "warning: symbol 'VB7' has the form of a V address; an import of this export refuses it",
+         U, addAddressSymbolAsOlderVersionsDid},
     };
     // clang-format on
     for (const HostileCase &c : cases)

@@ -269,6 +269,43 @@ TEST(CliDiff, PageOrderProtectionAndSizeChanges)
     EXPECT_FALSE(r.out.toLower().contains("abc"));
 }
 
+// A '%' in a page name is text in every text output, not a place holder
+// that the numbers of the line fill in.
+TEST(CliMap, PercentInPageNamesStaysText)
+{
+    TempProject a(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    TempProject b(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(a.addPage(QStringLiteral("P%1 x"), QStringLiteral("VB20 9\n")));
+    ASSERT_TRUE(a.addPage(QStringLiteral("Q"), QStringLiteral("VB30 1\n")));
+    ASSERT_TRUE(b.addPage(QStringLiteral("Q"), QStringLiteral("VB30 1\n")));
+    ASSERT_TRUE(b.addPage(QStringLiteral("P%1 x"), QStringLiteral("VB20 10\n")));
+    ASSERT_TRUE(b.addPage(QStringLiteral("N%1%2"), QStringLiteral("VB50 1\n")));
+
+    const CliResult map = runCli({"map", a.path()});
+    ASSERT_EQ(map.exitCode, 0) << map.err.constData();
+    EXPECT_TRUE(map.out.contains("VB20     VB20          1  P%1 x      1      1\n"))
+        << map.out.constData();
+
+    const QString block = a.dir() + "/a.blk";
+    ASSERT_EQ(runCli({"compile", a.path(), "-o", block}).exitCode, 0);
+    const CliResult dump = runCli({"dump", block});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.constData();
+    EXPECT_TRUE(dump.out.contains(
+        "      47  VB20      1       3 byte, unsigned            new   P%1 x       9\n"))
+        << dump.out.constData();
+
+    const CliResult diff = runCli({"diff", a.path(), b.path()});
+    ASSERT_EQ(diff.exitCode, 1) << diff.err.constData();
+    for (const char *line :
+         {"page added     N%1%2 (index 2, password off)\n", "page moved     P%1 x (index 0 -> 1)\n",
+          "changed  VB20  9 -> 10  (P%1 x line 1 -> P%1 x line 1)\n",
+          "added    VB50  1  (N%1%2 line 1)\n"})
+        EXPECT_TRUE(diff.out.contains(line)) << line << "\n" << diff.out.constData();
+    const CliResult removed = runCli({"diff", b.path(), a.path()});
+    EXPECT_TRUE(removed.out.contains("page removed   N%1%2 (index 2, password off)\n"))
+        << removed.out.constData();
+}
+
 TEST(CliMap, ProjectThatDoesNotCompileGivesItsErrors)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));

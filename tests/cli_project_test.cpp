@@ -71,6 +71,20 @@ TEST(CliNew, RefusesExistingFileAndLeavesItAlone)
     EXPECT_EQ(again.readAll(), before);
 }
 
+// The reason names the path once, and no empty path is put in front of it.
+TEST(CliNew, UncreatableProjectIsNamedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/missing/a.idp");
+    const CliResult missingDir = runCli({"new", path, "--plc", "BASIC"});
+    EXPECT_EQ(missingDir.exitCode, 1);
+    EXPECT_TRUE(isOneErrorLine(missingDir));
+    EXPECT_EQ(missingDir.err.count(path.toUtf8()), 1) << missingDir.err.constData();
+    const CliResult emptyPath = runCli({"new", "", "--plc", "BASIC"});
+    EXPECT_EQ(emptyPath.exitCode, 1);
+    EXPECT_EQ(emptyPath.err, QByteArray("initdat: no project path given\n"));
+}
+
 TEST(CliNew, RefusesTypeWithoutVMemory)
 {
     QTemporaryDir dir;
@@ -158,6 +172,8 @@ TEST(CliProject, MissingOrForeignProject)
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_TRUE(isOneErrorLine(result));
             EXPECT_TRUE(result.err.contains(project.toUtf8())) << result.err.constData();
+            // Named once: the store's reason already starts with the path.
+            EXPECT_EQ(result.err.count(project.toUtf8()), 1) << result.err.constData();
             EXPECT_TRUE(result.out.isEmpty());
         }
     }

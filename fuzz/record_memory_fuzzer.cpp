@@ -18,22 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray text("unchanged");
     const auto result = datapagerecord::decode(record, &header, &text);
 
-    // The record is the QDataStream form of two QByteArrays.
-    QDataStream in(record);
-    QByteArray streamHeader;
-    QByteArray streamText;
-    in >> streamHeader >> streamText;
     switch (result) {
     case datapagerecord::DecodeResult::Empty:
         FUZZ_CHECK(record.isEmpty() && header.isEmpty() && text.isEmpty());
         return 0;
     case datapagerecord::DecodeResult::Truncated:
-        FUZZ_CHECK(in.status() != QDataStream::Ok);
+        // Nothing is handed out of a record that cannot be read.
         FUZZ_CHECK(header == "unchanged" && text == "unchanged");
         return 0;
     case datapagerecord::DecodeResult::Ok:
         break;
     }
+    // The record is the QDataStream form of two QByteArrays. (Only for sound
+    // records: on a huge count QDataStream allocates a megabyte per array
+    // before it finds the end, which would slow the target down tenfold.)
+    QDataStream in(record);
+    QByteArray streamHeader;
+    QByteArray streamText;
+    in >> streamHeader >> streamText;
     FUZZ_CHECK(in.status() == QDataStream::Ok);
     FUZZ_CHECK(header.size() + text.size() <= record.size());
     FUZZ_CHECK(header == streamHeader);

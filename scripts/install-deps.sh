@@ -8,6 +8,9 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zl
 if [ "${INITDAT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
 fi
+if [ "${INITDAT_WITH_COVERAGE:-0}" = 1 ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,7 +10,8 @@
 #   - the block tables of the block reader and decompiler tests, refused
 #     blocks included;
 #   - every block seed also in the structure-aware form (page section
-#     uncompressed) of block_struct.
+#     uncompressed) of block_struct;
+#   - the inputs that fuzz/run.sh found (FUZZ_BUILD_DIR/corpus/TARGET).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=${1:?usage: fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR}
@@ -64,9 +65,10 @@ merge() {
   shift
   local fresh
   fresh=$(mktemp -d)
-  mkdir -p "fuzz/corpus/$target"
+  mkdir -p "fuzz/corpus/$target" "$fuzz/corpus/$target"
+  # The committed corpus first, then what fuzz/run.sh found, then the seeds.
   ASAN_OPTIONS=detect_leaks=0 "$fuzz/bin/${target}_fuzzer" -merge=1 -rss_limit_mb=4096 \
-    "$fresh" "fuzz/corpus/$target" "$@" 2>"$fuzz/merge-$target.log"
+    "$fresh" "fuzz/corpus/$target" "$fuzz/corpus/$target" "$@" 2>"$fuzz/merge-$target.log"
   rm -rf "fuzz/corpus/$target"
   chmod 755 "$fresh"
   mv "$fresh" "fuzz/corpus/$target"

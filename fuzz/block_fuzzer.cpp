@@ -1,7 +1,7 @@
 // The block reader and decompiler on arbitrary bytes, against a project in a
 // temporary directory. A block the decompiler accepts must describe pages that
 // compile again; a refused one must leave the project as it was.
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 #include "compiler/initdatblkcompiler.h"
 #include "support/fuzzsupport.h"
 

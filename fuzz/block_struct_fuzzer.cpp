@@ -8,8 +8,8 @@
 //
 // The block writer compresses the section and assembles the block around
 // the image; the block is then read and rendered as in block_memory.
-#include "codegen/blockformat.h"
-#include "codegen/blockwriter.h"
+#include "block/blockformat.h"
+#include "block/blockwriter.h"
 #include "support/blockchecks.h"
 #include "support/fuzzsupport.h"
 

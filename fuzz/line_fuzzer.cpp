@@ -1,6 +1,6 @@
 // The line checker on arbitrary page lines, with a fixed symbol table. A line
 // that passes must encode into values of its address's width.
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 #include "compiler/initdatblkcompiler.h"
 #include "support/fuzzsupport.h"
 #include "syntax/linetokenizer.h"

@@ -1,6 +1,6 @@
 // The data page record reader on arbitrary bytes, both directly and through
 // the project store as the page compiler and getDatBlock read it.
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
 #include "support/fuzzsupport.h"
 

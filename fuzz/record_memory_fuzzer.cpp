@@ -1,7 +1,7 @@
 // The data page record reader on arbitrary bytes, in memory: it must agree
 // with Qt's own QDataStream reading of two byte arrays, never read or
 // allocate beyond the record, and what it reads must be written back alike.
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "support/fuzzsupport.h"
 
 #include <QDataStream>

@@ -1,6 +1,6 @@
 #include "syntax/valuesyntax.h"
 
-#include "compiler/errorcodes.h"
+#include "syntax/errorcodes.h"
 
 #include <prjconvert.h>
 
@@ -80,10 +80,12 @@ bool fitsDoubleWord(const QString &t)
     if (isInfinity(t))
         return true;
     if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('E'))) {
-        // Any double passes: a real is stored in single precision without a
-        // range check.
+        // A real is stored in single precision: a value beyond its range, or
+        // one that is not zero but would be stored as zero, does not fit.
+        // The conversion refuses exactly those (subnormals that stay
+        // non-zero pass).
         bool ok = false;
-        t.toDouble(&ok);
+        t.toFloat(&ok);
         return ok;
     }
     if (startsWithSign(t))

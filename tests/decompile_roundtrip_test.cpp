@@ -3,8 +3,8 @@
 // changes the data a PLC receives.
 #include "compiler/initdatblkcompiler.h"
 
-#include "codegen/blockreader.h"
-#include "compiler/datapagerecord.h"
+#include "block/blockreader.h"
+#include "block/datapagerecord.h"
 #include "testproject.h"
 
 #include <gtest/gtest.h>

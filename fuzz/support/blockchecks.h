@@ -3,7 +3,7 @@
 // the three views of it must agree.
 #pragma once
 
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 #include "decompile/valueformatter.h"
 #include "fuzzsupport.h"
 

@@ -6,7 +6,7 @@
 # FUZZ_BUILD_DIR the libFuzzer targets (fuzz/run.sh builds them). Seeds:
 #   - the example project: its page lines, page records and compiled block;
 #   - the generated projects of the round-trip test: blocks, page texts and
-#     page records;
+#     page records (page texts also seed compile_memory and roundtrip);
 #   - the block tables of the block reader and decompiler tests, refused
 #     blocks included;
 #   - every block seed also in the structure-aware form (page section
@@ -80,3 +80,6 @@ merge record_memory "$seeds/record"
 merge block "$seeds/block"
 merge block_memory "$seeds/block"
 merge block_struct "$seeds/struct"
+merge compile_memory "$seeds/pagetext" "$seeds/line"
+# Any bytes make a project for the round trip; page texts give varied ones.
+merge roundtrip "$seeds/pagetext"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "block/blockreader.h"
+#include "decompile/blockrender.h"
 #include "decompile/valueformatter.h"
 #include "fuzzsupport.h"
 
@@ -18,14 +19,18 @@ inline const uchar *bytesOf(const QByteArray &bytes)
     return reinterpret_cast<const uchar *>(bytes.constData());
 }
 
-// Every rendered line is an address with at least one value behind it.
+// Every rendered line is an address with at least one value behind it. The
+// one exception: a page whose first descriptor continues a line (a flag the
+// block may carry) starts with ", " and that value.
 inline void checkPageText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    FUZZ_CHECK(text.startsWith(QLatin1Char('\n')));
-    const QStringList lines = text.mid(1).split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+    const bool firstContinues = !text.startsWith(QLatin1Char('\n'));
+    FUZZ_CHECK(!firstContinues || text.startsWith(QLatin1String(", ")));
+    const QStringList lines = text.mid(firstContinues ? 0 : 1).split(QLatin1Char('\n'));
+    for (int i = firstContinues ? 1 : 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
         FUZZ_CHECK(line.startsWith(QLatin1String("VB")) || line.startsWith(QLatin1String("VW")) ||
                    line.startsWith(QLatin1String("VD")));
         FUZZ_CHECK(line.contains(QLatin1String("    ")));
@@ -81,8 +86,20 @@ inline bool checkBlockRendering(const QByteArray &block)
     for (auto it = pageTexts.cbegin(); it != pageTexts.cend(); ++it)
         pagesKnown = pagesKnown && it.key() < 256 && known.test(it.key());
     FUZZ_CHECK((rendered == 0 && pagesKnown) == walkSound);
+
+    // The whole render of the decompile: never for a block the walk refuses,
+    // and then with one value per descriptor.
+    const decompile::RenderOutput render = decompile::renderBlock(block);
+    FUZZ_CHECK(!render.success || walkSound);
     if (!walkSound)
         return false;
+    if (render.success) {
+        FUZZ_CHECK(render.values.size() == int(contents.valueCount));
+        FUZZ_CHECK(render.pages.size() == contents.pages.size());
+        for (const decompile::RenderedPage &page : render.pages)
+            FUZZ_CHECK(!page.text.startsWith(QLatin1Char('\n')) &&
+                       !page.text.endsWith(QLatin1Char('\n')));
+    }
 
     FUZZ_CHECK(covered == walked);
     for (auto it = pageTexts.cbegin(); it != pageTexts.cend(); ++it)

@@ -3,8 +3,8 @@
 // byte-identical to the one a compile of the same pages in a project gives.
 #include "block/blockreader.h"
 #include "codegen/pagecompiler.h"
-#include "decompile/blockrender.h"
 #include "compiler/initdatblkcompiler.h"
+#include "decompile/blockrender.h"
 #include "testproject.h"
 
 #include <errorshowlistwidget.h>
@@ -132,11 +132,8 @@ TEST(CompilePages, EmptyStringBeyondTheOtherValuesKeepsTheBlockReadable)
         const char *text;
         int imageLength;
     } cases[] = {
-        {"VB180 ''", 180},
-        {"VB5 1\nVB10 ''", 10},
-        {"VB0 ''", 1},
-        {"VB0 1, ''", 1},
-        {"VB5 '', 7", 6},
+        {"VB180 ''", 180}, {"VB5 1\nVB10 ''", 10}, {"VB0 ''", 1},
+        {"VB0 1, ''", 1},  {"VB5 '', 7", 6},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

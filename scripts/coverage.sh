@@ -43,6 +43,7 @@ for run in tests fuzz; do
 done
 
 python3 - "$PWD" "$out" <<'PY'
+# Run from the source root: folders are the top-level directories there.
 import json, os, sys
 root, out = sys.argv[1].rstrip('/') + '/', sys.argv[2]
 
@@ -63,14 +64,19 @@ header = '%-34s %7s %7s %7s %7s %7s %7s' % ('', 'lines', 'of', '', 'branches', '
 folders = {}
 for name, summary in files('tests'):
     top = name.split('/')[0]
-    if top in ('tests', 'fuzz', 'bench', 'examples') or '/' not in name:
+    if top in ('tests', 'fuzz', 'bench', 'examples') or '/' not in name or not os.path.isdir(top):
         continue
+    if os.path.exists(os.path.join(top, 'CMakeCache.txt')):
+        continue  # generated sources in a build directory
     folders.setdefault(top, []).append(summary)
 print('Test suite, per folder')
 print(header)
 for top in sorted(folders):
     row(top + '/', folders[top])
-row('all library folders', [s for t, v in folders.items() if t != 'cli' for s in v])
+# The library itself; services/ stands in for the environment's libraries
+# and cli/ is the host.
+row('library (all but services, cli)',
+    [s for t, v in folders.items() if t not in ('cli', 'services') for s in v])
 
 parts = {
     'block reader': ('blockreader.cpp', 'bytecursor.cpp'),

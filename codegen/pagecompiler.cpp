@@ -339,8 +339,11 @@ bool Compiler::placeValue(int valueIndex, int *address)
     if (!out.diagnostics.isEmpty())
         return true;
     // Every byte up to the highest one assigned belongs to the image, even
-    // when only a value of no bytes was met so far.
-    imageLength = std::max(imageLength, highestAddress + 1);
+    // when only a value of no bytes was met so far. A value of no bytes also
+    // keeps its place in the descriptor stream: the image reaches up to its
+    // address, or the gap bytes before its descriptor would run past the end
+    // of the image and the block could not be decompiled.
+    imageLength = std::max({imageLength, highestAddress + 1, start});
     collect(valueIndex, start);
     return true;
 }

@@ -3,7 +3,7 @@
 // compile again; a refused one must leave the project as it was.
 #include "block/blockreader.h"
 #include "compiler/initdatblkcompiler.h"
-#include "fuzzsupport.h"
+#include "support/fuzzsupport.h"
 
 #include <prjproject.h>
 

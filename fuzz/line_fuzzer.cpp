@@ -2,7 +2,7 @@
 // that passes must encode into values of its address's width.
 #include "block/blockformat.h"
 #include "compiler/initdatblkcompiler.h"
-#include "fuzzsupport.h"
+#include "support/fuzzsupport.h"
 #include "syntax/linetokenizer.h"
 
 #include <prjsymboloperator.h>

@@ -2,7 +2,7 @@
 // the project store as the page compiler and getDatBlock read it.
 #include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
-#include "fuzzsupport.h"
+#include "support/fuzzsupport.h"
 
 #include <prjproject.h>
 

@@ -12,6 +12,9 @@ fi
 if [ "${INITDAT_WITH_BROWSER:-0}" = 1 ]; then
   packages+=(chromium)
 fi
+if [ "${INITDAT_WITH_COVERAGE:-0}" = 1 ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

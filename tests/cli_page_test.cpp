@@ -256,8 +256,8 @@ TEST(CliPagePassword, EmptyOrMissingPasswordRefused)
 {
     TempProject project;
     ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1")));
-    for (const QByteArray &input :
-         {QByteArray(), QByteArray("\n"), QByteArray("\r\n"), QByteArray("\xFF\xFE\n")}) {
+    for (const QByteArray &input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n"),
+                                    QByteArray("\xFF\xFE\n"), QByteArray(5000, 'a') + '\n'}) {
         SCOPED_TRACE(hexBytes(input).toStdString());
         const CliResult result = runCli({"page", "password", project.path(), "A"}, input);
         EXPECT_EQ(result.exitCode, 1);

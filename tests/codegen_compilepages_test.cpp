@@ -1,9 +1,11 @@
 // The page compiler over pages in memory: diagnostics in report order with
 // the column and text of the offending token, the placed values, and a block
 // byte-identical to the one a compile of the same pages in a project gives.
+#include "block/blockreader.h"
 #include "codegen/pagecompiler.h"
 #include "compiler/compileproject.h"
 #include "compiler/initdatblkcompiler.h"
+#include "decompile/blockrender.h"
 #include "testproject.h"
 
 #include <errorshowlistwidget.h>
@@ -122,6 +124,31 @@ TEST(CompilePages, PlacedValuesKnowTheirSource)
     }
     EXPECT_EQ(out.image.size(), 24);
     EXPECT_EQ(out.usedMap, QByteArray::fromHex("010100000000000000000101010100000000000001010101"));
+}
+
+// An empty '' occupies no byte but has a descriptor at its address: the
+// image reaches that address, so the block decompiles. Where the '' lies
+// inside the image, nothing changes.
+TEST(CompilePages, EmptyStringBeyondTheOtherValuesKeepsTheBlockReadable)
+{
+    const struct {
+        const char *text;
+        int imageLength;
+    } cases[] = {
+        {"VB180 ''", 180}, {"VB5 1\nVB10 ''", 10}, {"VB0 ''", 1},
+        {"VB0 1, ''", 1},  {"VB5 '', 7", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const codegen::CompileOutput out = codegen::compilePages(input({{"P", c.text}}));
+        ASSERT_TRUE(out.success());
+        EXPECT_EQ(out.image.size(), c.imageLength);
+        EXPECT_EQ(blockreader::firstFault(out.block), QString());
+        const decompile::RenderOutput rendered = decompile::renderBlock(out.block);
+        ASSERT_TRUE(rendered.success);
+        ASSERT_EQ(rendered.pages.size(), 1);
+        EXPECT_TRUE(rendered.pages.at(0).text.contains(QLatin1String("''")));
+    }
 }
 
 TEST(CompilePages, TooManyPagesIsRefusedWithOneError)

@@ -143,6 +143,7 @@ TEST_F(DecompileTest, ValidBlocksRebuildPages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        keepFuzzSeed("block", QStringLiteral("valid-%1").arg(QLatin1String(c.name)), c.block);
         ASSERT_TRUE(blockreader::firstFault(c.block).isEmpty())
             << blockreader::firstFault(c.block).toStdString();
         ASSERT_TRUE(decompile(project, c.block));
@@ -200,6 +201,7 @@ TEST_F(DecompileTest, InvalidBlocksLeaveProjectUnchanged)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        keepFuzzSeed("block", QStringLiteral("invalid-%1").arg(QLatin1String(c.name)), c.block);
         EXPECT_FALSE(decompile(project, c.block));
         expectUnchanged();
     }

@@ -148,6 +148,7 @@ TEST(FirstFault, NamesTheFaultAndItsOffset)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        keepFuzzSeed("block", QStringLiteral("refused-%1").arg(QLatin1String(c.name)), c.block);
         const QString fault = blockreader::firstFault(c.block);
         EXPECT_TRUE(fault.startsWith(QString::fromUtf8(c.fault))) << fault.toStdString();
         EXPECT_FALSE(fault.contains(QLatin1Char('\n')));

@@ -4,6 +4,7 @@
 #include "compiler/initdatblkcompiler.h"
 
 #include "block/blockreader.h"
+#include "block/datapagerecord.h"
 #include "generatedproject.h"
 #include "testproject.h"
 
@@ -57,6 +58,13 @@ TEST(RoundTrip, CompileDecompileCompileGivesTheSameBlock)
 
         QByteArray first;
         ASSERT_TRUE(compile(project, &first)) << original.toStdString();
+        keepFuzzSeed("block", QStringLiteral("generated-%1").arg(seed), first);
+        for (int p = 0; p < g.names.size(); ++p) {
+            const QString page = g.lines[p].join(QLatin1Char('\n'));
+            const QString name = QStringLiteral("generated-%1-%2").arg(seed).arg(p);
+            keepFuzzSeed("pagetext", name, page.toUtf8());
+            keepFuzzSeed("record", name, datapagerecord::encode(page));
+        }
         ASSERT_TRUE(InitDatBlkCompiler::decompilePrjInitDatBlock(project.path(), first))
             << blockreader::firstFault(first).toStdString();
         EXPECT_EQ(project.pages(), g.names);

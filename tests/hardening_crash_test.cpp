@@ -3,7 +3,9 @@
 // after a random delay. The project must then open and hold exactly the old
 // pages or exactly the new ones.
 //
-// INITDAT_CRASH_ROUNDS sets the number of kills (30 unless set).
+// INITDAT_CRASH_ROUNDS sets the number of kills (30 unless set). The kill
+// delays come from a random seed that the test prints; INITDAT_CRASH_SEED
+// replays a run with the delays of that seed.
 #include "compiler/initdatblkcompiler.h"
 #include "testproject.h"
 
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iostream>
 #include <ostream>
 #include <random>
@@ -66,6 +69,18 @@ int envCount(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
+}
+
+// The seed of the kill delays: INITDAT_CRASH_SEED when it is set to a number,
+// else a fresh random one. Printed, so that a failing run can be replayed.
+std::uint32_t crashSeed()
+{
+    const QByteArray given = qgetenv("INITDAT_CRASH_SEED");
+    bool ok = false;
+    const std::uint32_t seed = given.isEmpty() ? 0 : given.toUInt(&ok);
+    if (!given.isEmpty() && !ok)
+        ADD_FAILURE() << "INITDAT_CRASH_SEED is not an unsigned number: " << given.constData();
+    return ok ? seed : std::random_device{}();
 }
 
 // 128 pages of 64 lines of 8 byte values: every byte of a 64 KiB V memory.
@@ -150,7 +165,11 @@ protected:
 TEST_F(HardeningCrash, KilledDecompileLeavesOldOrNewPages)
 {
     const int rounds = envCount("INITDAT_CRASH_ROUNDS", 30);
-    std::mt19937 random(std::random_device{}());
+    const std::uint32_t seed = crashSeed();
+    std::cout << "kill delays from seed " << seed << " (replay with INITDAT_CRASH_SEED=" << seed
+              << ")" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+    std::mt19937 random(seed);
     std::uniform_int_distribution<qint64> delay(0, durationUs);
     int killedWithOld = 0;
     int killedWithNew = 0;
@@ -158,8 +177,8 @@ TEST_F(HardeningCrash, KilledDecompileLeavesOldOrNewPages)
     int journalsLeft = 0;
     for (int round = 0; round < rounds; ++round) {
         const qint64 delayUs = delay(random);
-        SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << delayUs
-                                        << " us of " << durationUs);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round
+                                        << ", killed after " << delayUs << " us of " << durationUs);
         const QString path = copyOfProject(QStringLiteral("round%1").arg(round));
 
         QProcess child;

@@ -8,6 +8,7 @@
 
 #include "block/blockformat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -98,6 +99,21 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+void keepFuzzSeed(const char *target, const QString &name, const QByteArray &bytes)
+{
+    const QString root = qEnvironmentVariable("INITDAT_FUZZ_SEED_DIR");
+    if (root.isEmpty())
+        return;
+    QString fileName;
+    for (const QChar c : name)
+        fileName += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('-');
+    const QString dir = root + QLatin1Char('/') + QLatin1String(target);
+    QDir().mkpath(dir);
+    QFile file(dir + QLatin1Char('/') + fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 QByteArray withoutStamp(QByteArray block)

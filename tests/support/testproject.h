@@ -58,6 +58,12 @@ QByteArray fromHex(const char *hex);
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// When INITDAT_FUZZ_SEED_DIR is set, writes `bytes` to the file
+// DIR/TARGET/NAME (NAME reduced to letters, digits and '-'), so that the
+// cases of a test table seed the fuzz corpus of TARGET (fuzz/seed.sh). Does
+// nothing otherwise.
+void keepFuzzSeed(const char *target, const QString &name, const QByteArray &bytes);
+
 // The block with its time stamp area zeroed: two compiles of the same pages
 // differ only there.
 QByteArray withoutStamp(QByteArray block);

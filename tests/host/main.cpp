@@ -1,6 +1,6 @@
-// A host program built against the installed library through its CMake
-// package: compiles the project named on its command line and prints the
-// messages of the compile.
+// A host program built against the installed library, through its CMake
+// package or its pkg-config file: compiles the project named on its command
+// line and prints the messages of the compile.
 #include <compiler/initdatblkcompiler.h>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)

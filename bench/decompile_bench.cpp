@@ -2,7 +2,7 @@
 // the largest case (128 pages assigning all 65,536 V bytes): the whole
 // decompile through the real SQLite project store, and the reading and
 // rendering of the block alone. Both should grow linearly with the project.
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 #include "compiler/initdatblkcompiler.h"
 #include "decompile/valueformatter.h"
 #include "projectgenerator.h"

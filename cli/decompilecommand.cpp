@@ -4,34 +4,9 @@
 #include "cli/commands.h"
 #include "cli/projectaccess.h"
 
-#include "compiler/initdatblkcompiler.h"
-
-#include <prjproject.h>
-
-#if __has_include("codegen/blockreader.h")
-#include "codegen/blockreader.h"
-#define INITDAT_HAS_BLOCK_READER 1
-#endif
+#include "compiler/decompileproject.h"
 
 using namespace cli;
-
-namespace {
-
-// Why the library refused the block: a fault in the block itself when the
-// block reader finds one, else the store's reason.
-QString refusalReason(const QByteArray &block)
-{
-#ifdef INITDAT_HAS_BLOCK_READER
-    const QString fault = blockreader::firstFault(block);
-    if (!fault.isEmpty())
-        return fault;
-#else
-    Q_UNUSED(block);
-#endif
-    return storeReason(QStringLiteral("the block was refused"));
-}
-
-} // namespace
 
 int runDecompile(const QStringList &arguments)
 {
@@ -53,7 +28,13 @@ int runDecompile(const QStringList &arguments)
     QString error;
     if (!readInput(blockPath, &block, &error))
         return fail(error);
-    if (!InitDatBlkCompiler::decompilePrjInitDatBlock(projectPath, block))
-        return fail(QStringLiteral("%1: %2").arg(blockPath, refusalReason(block)));
+    // Why the library refused: a fault in the block itself, else the store's
+    // reason.
+    QString refusal;
+    if (!initdat::decompileProject(projectPath, block, &refusal)) {
+        if (refusal.isEmpty())
+            refusal = storeReason(QStringLiteral("the block was refused"));
+        return fail(QStringLiteral("%1: %2").arg(blockPath, refusal));
+    }
     return ExitOk;
 }

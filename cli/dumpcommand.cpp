@@ -4,8 +4,8 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
-#include "codegen/blockformat.h"
-#include "codegen/blockreader.h"
+#include "block/blockformat.h"
+#include "block/blockreader.h"
 #include "decompile/valueformatter.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/projectaccess.h"
 
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
 
 #include <prjproject.h>

@@ -1,197 +1,343 @@
-// The page compiler: reads every data page of a project, checks every line,
-// places all values into one V image, and assembles the compiled block when
-// no line anywhere is wrong.
+// The page compiler: checks every line of every page, places all values into
+// one V image, and assembles the compiled block when no line anywhere is
+// wrong.
 //
 // Two passes. The first checks each line on its own (line checker); only when
 // every line passed does the second place the values byte by byte, which
 // finds what only the whole project shows: a byte assigned twice and a byte
 // beyond V memory.
-#include "codegen/blockformat.h"
-#include "codegen/blockwriter.h"
-#include "codegen/usedaddressfile.h"
-#include "compiler/datapagerecord.h"
-#include "compiler/errorcodes.h"
-#include "compiler/initdatblkcompiler.h"
+#include "codegen/pagecompiler.h"
 
-#include <plctypes.h>
+#include "block/blockformat.h"
+#include "block/blockwriter.h"
+#include "syntax/errorcodes.h"
+
 #include <prjconvert.h>
-#include <prjproject.h>
-#include <prjtransaction.h>
 
-#include <QVector>
+#include <QObject>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+namespace codegen {
 namespace {
 
 constexpr int addressSpace = blockformat::maxVImageSize; // table entries: VB0 .. VB65535
 
-// Per-byte state of one compile, indexed by V address: one heap block of
-// about 640 KiB, cleared once when it is created.
+// Per-byte state of one compile, indexed by V address: one heap block,
+// cleared once when it is created.
 struct WorkTables {
     quint8 usedMap[addressSpace]; // 1 once a value has assigned the byte
-    int firstLine[addressSpace];  // 1-based line that assigned it, 0 while unassigned
-    int firstPage[addressSpace];  // page index that assigned it
+    int firstSite[addressSpace];  // the value that assigned it (index into the sites)
     // The V image under construction. Bytes no value assigns stay 0, which is
     // what filling the gaps with zeros after every value would give.
     char image[addressSpace];
 };
 
-// The running address of a line: the number behind the two-letter prefix of
-// its address token. A number that does not fit the tables is returned as
-// addressSpace, so that its first byte fails the range check.
-int lineStartAddress(const QString &addressToken)
-{
-    bool ok = false;
-    const uint number = addressToken.midRef(2).toUInt(&ok, 10);
-    if (!ok || number >= uint(addressSpace))
-        return addressSpace;
-    return int(number);
-}
+// A checked line that places values, kept from the first pass to the second.
+struct CheckedLine {
+    int number = 0; // 1-based line number
+    syntax::ParsedLine parsed;
+};
 
-} // namespace
+// The value token that assigned a byte: page, checked line, token index.
+struct Site {
+    int page;
+    int slot;
+    int token;
+};
 
-bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &block,
-                                      ErrorShowListWidget *errorList, int &errorCount,
-                                      int &reserved)
+class Compiler
 {
-    // --- Set-up -------------------------------------------------------------
-    // Every store read of this compile sees one state of the project, so a
-    // decompile committing meanwhile cannot leave it half of each page set.
-    const PrjStoreReadScope readScope(projectPath);
-    symbolOperator =
-        PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), projectPath);
-    QVector<QVector<QStringList>> lineTokenTable(maxPageCount);
-    valueCount = 0;
-    this->projectPath = projectPath;
-    const auto tables = std::make_unique<WorkTables>(); // value-initialised: all zero
-    QString errorText;
+public:
+    Compiler(const CompileInput &input, CompileOutput *output) : in(input), out(*output) {}
+    void run();
+
+private:
+    bool refuseOversizedProject();
+    bool refuse(const QString &notice);
+    bool abortUnreadable();
+    bool checkAllLines();
+    void checkPage(int page);
+    void checkOneLine(int page, int number, const QString &line, syntax::ParsedLine &parsed);
+    bool placeAllValues();
+    void placeLine(int page, int slot);
+    bool placeValue(int page, int slot, int valueIndex, int *address);
+    bool placeByte(const Site &site, char byte, int address);
+    void report(int code, int page, int line, int column, const QString &token);
+    void reportAt(int code, const Site &site);
+    void assemble();
+    void fillPageEntries(PageEntry *entries) const;
+
+    const CompileInput &in;
+    CompileOutput &out;
+    int pageCount = 0;
+    int addressLimit = 0;
+    QVector<QByteArray> localNames;
+    std::vector<std::vector<CheckedLine>> checked;
+    std::vector<Site> sites;
+    std::unique_ptr<WorkTables> tables;
     int highestAddress = 0;
     int imageLength = 0;
-    reserved = 0;
+    int valueCount = 0;
+    QList<ValueRecord> records;
+};
 
-    QString plcType;
-    QString plcVersion;
-    getPrjPlcTypeVersion(projectPath, plcType, plcVersion);
-    vAreaSize = int(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
+void Compiler::run()
+{
+    pageCount = in.pages.size();
+    if (refuseOversizedProject())
+        return;
     // Bytes beyond the work tables are out of range whatever the PLC says.
-    const int addressLimit = std::clamp(vAreaSize, 0, addressSpace);
+    addressLimit = std::clamp(in.vAreaSize, 0, addressSpace);
+    if (!checkAllLines())
+        return;
+    if (out.diagnostics.isEmpty() && !placeAllValues())
+        return;
+    if (!out.diagnostics.isEmpty()) {
+        out.outcome = CompileOutput::LineErrors;
+        out.notices.append(QObject::tr("Block Size = 0 (bytes), %1 errors.")
+                               .arg(in.priorErrorCount + out.errorCount));
+        return;
+    }
+    if (in.stampUnreadable) {
+        abortUnreadable();
+        return;
+    }
+    assemble();
+}
 
-    // The project cannot be read: the same notice as for an unreadable page.
-    // An empty page list is otherwise indistinguishable from a project
-    // without pages, which would compile to an empty block.
-    const auto abortUnreadable = [&]() {
-        if (errorList) {
-            errorList->append(
-                QObject::tr("Project file does not exist or is destroyed and process aborts."));
-        }
-        return false;
-    };
+bool Compiler::refuse(const QString &notice)
+{
+    ++out.errorCount;
+    out.notices.append(notice);
+    out.outcome = CompileOutput::Refused;
+    return true;
+}
 
-    const QStringList pageNames = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    if (pageNames.isEmpty() && !prjLastError().isEmpty())
-        return abortUnreadable();
-    pageCount = pageNames.size();
-
-    // A refusal costs one error and one message, and no block is produced.
-    const auto refuse = [&](const QString &message) {
-        ++errorCount;
-        if (errorList)
-            errorList->append(message);
-        block.clear();
-        return false;
-    };
-    if (pageCount > maxPageCount) {
+// A project the block cannot describe is refused as a whole, with one error.
+bool Compiler::refuseOversizedProject()
+{
+    if (pageCount > blockformat::maxPages) {
         return refuse(QObject::tr("The project has %1 data pages, more than the %2 a compiled "
                                   "block can hold; nothing was compiled.")
                           .arg(pageCount)
-                          .arg(maxPageCount));
+                          .arg(blockformat::maxPages));
     }
-    for (const QString &name : pageNames) {
-        const int nameBytes = name.toLocal8Bit().size();
+    localNames.reserve(pageCount);
+    for (const SourcePage &page : in.pages) {
+        localNames.append(page.name.toLocal8Bit());
+        const int nameBytes = localNames.last().size();
         if (nameBytes > blockformat::maxPageNameLength) {
             return refuse(QObject::tr("The data page name \"%1\" is %2 bytes long, more than the "
                                       "%3 a compiled block can hold; nothing was compiled.")
-                              .arg(name, QString::number(nameBytes),
+                              .arg(page.name, QString::number(nameBytes),
                                    QString::number(blockformat::maxPageNameLength)));
         }
     }
+    return false;
+}
 
-    const auto reportLineError = [&](int code, int page, int line) {
-        errorText = QObject::tr("Init V Data Page ") +
-                    QString::fromLocal8Bit(pageEntries[page].name) +
-                    QObject::tr(":line %1,").arg(line) + getErrStr(code);
-        ++errorCount;
-        if (errorList)
-            errorList->appendErrStrInitDat(errorText, projectPath, pageNames.at(page), line);
-    };
-    const auto errorEnd = [&]() {
-        errorText = QObject::tr("Block Size = 0 (bytes), %1 errors.").arg(errorCount);
-        if (errorList)
-            errorList->append(errorText);
-        block.clear();
-        return false;
-    };
+bool Compiler::abortUnreadable()
+{
+    out.outcome = CompileOutput::Unreadable;
+    out.notices.append(unreadableProjectNotice());
+    return false;
+}
 
-    // --- First pass: read and check every line ------------------------------
+void Compiler::report(int code, int page, int line, int column, const QString &token)
+{
+    Diagnostic d;
+    d.pageIndex = page;
+    d.pageName = in.pages.at(page).name;
+    d.line = line;
+    d.column = column;
+    d.code = code;
+    d.token = token;
+    d.message = errorMessage(code);
+    d.text = QObject::tr("Init V Data Page ") + QString::fromLocal8Bit(localNames.at(page)) +
+             QObject::tr(":line %1,").arg(line) + d.message;
+    ++out.errorCount;
+    out.diagnostics.append(d);
+}
+
+void Compiler::reportAt(int code, const Site &site)
+{
+    const CheckedLine &line = checked[size_t(site.page)][size_t(site.slot)];
+    report(code, site.page, line.number, line.parsed.column(site.token),
+           line.parsed.tokenText(site.token));
+}
+
+// --- First pass: check every line ------------------------------------------
+
+bool Compiler::checkAllLines()
+{
+    checked.resize(size_t(pageCount));
     for (int i = 0; i < pageCount; ++i) {
-        const QString &pageName = pageNames.at(i);
-        PageEntry &entry = pageEntries[i];
-        entry.name = pageName.toLocal8Bit();
-        entry.nameLength = quint8(entry.name.size() & 0xFF);
-
-        pageProperty.getFromPrj(projectPath, PrjInitDataPages, pageName);
-        pageRecord.clear();
-        // A damaged record is as unreadable as a missing one.
-        if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, pageName, pageRecord) ||
-            datapagerecord::decode(pageRecord, &recordHeaderArray, &recordTextArray) ==
-                datapagerecord::DecodeResult::Truncated) {
+        if (in.pages.at(i).textUnreadable)
             return abortUnreadable();
-        }
-        pageText = QString::fromLocal8Bit(recordTextArray.constData(), recordTextArray.size());
+        checkPage(i);
+    }
+    return true;
+}
 
-        pageLines = pageText.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-        lineCounts[i] = pageLines.size();
-        QVector<QStringList> &pageTokens = lineTokenTable[i];
-        pageTokens.resize(pageLines.size());
-        for (int j = 0; j < pageLines.size(); ++j) {
-            currentLine = pageLines.at(j);
-            QStringList &tokens = pageTokens[j];
-            int code = checkLine(currentLine, tokens);
-            // A row of characters at a byte address longer than 255 bytes
-            // cannot be described by the block's one-byte string length.
-            if (code == InitDatOk && tokens.size() > 1 &&
-                getAddrFlag(tokens.at(0)) == InitDatByte) {
-                for (int k = 1; k < tokens.size() && code == InitDatOk; ++k) {
-                    if (!tokens.at(k).startsWith(QLatin1Char('\'')))
-                        continue;
-                    char tag = 0;
-                    unsigned char length = 0;
-                    if (converData(tokens.at(k), InitDatByte, tag, length).size() >
-                        blockformat::maxStringLength)
-                        code = InitDatErrStringLength;
-                }
-            }
-            if (code != InitDatOk)
-                reportLineError(code, i, j + 1);
+void Compiler::checkPage(int page)
+{
+    const QString &text = in.pages.at(page).text;
+    syntax::ParsedLine parsed;
+    int number = 1;
+    int from = 0;
+    for (;;) {
+        const int end = text.indexOf(QLatin1Char('\n'), from);
+        const int length = (end < 0 ? text.size() : end) - from;
+        checkOneLine(page, number, text.mid(from, length), parsed);
+        if (end < 0)
+            break;
+        from = end + 1;
+        ++number;
+    }
+}
+
+void Compiler::checkOneLine(int page, int number, const QString &line, syntax::ParsedLine &parsed)
+{
+    syntax::parseLine(line, in.lookup, in.vAreaSize, &parsed);
+    if (parsed.code != InitDatOk) {
+        report(parsed.code, page, number, parsed.column(parsed.failedToken),
+               parsed.tokenText(parsed.failedToken));
+        return;
+    }
+    if (!parsed.hasData())
+        return;
+    // A row of characters at a byte address longer than 255 bytes cannot be
+    // described by the block's one-byte string length.
+    for (int k = 0; k < parsed.values.size(); ++k) {
+        const syntax::ParsedValue &value = parsed.values.at(k);
+        if (value.tag == blockformat::TagByteChars &&
+            value.bytes.size() > blockformat::maxStringLength) {
+            report(InitDatErrStringLength, page, number, parsed.column(k + 1),
+                   parsed.tokenText(k + 1));
+            return;
         }
     }
-    if (!errorText.isEmpty())
-        return errorEnd();
+    CheckedLine kept;
+    kept.number = number;
+    kept.parsed = parsed;
+    checked[size_t(page)].push_back(std::move(kept));
+}
 
-    // --- Second pass: place every value --------------------------------------
-    WorkTables &t = *tables;
+// --- Second pass: place every value ----------------------------------------
+
+bool Compiler::placeAllValues()
+{
+    tables = std::make_unique<WorkTables>(); // value-initialised: all zero
     for (int i = 0; i < pageCount; ++i) {
-        PageEntry &entry = pageEntries[i];
-        pageProperty.getFromPrj(projectPath, PrjInitDataPages, pageNames.at(i));
         // Properties that cannot be read would drop the page's password from
         // the block without a word.
-        if (!prjLastError().isEmpty())
+        if (in.pages.at(i).propertiesUnreadable)
             return abortUnreadable();
-        if (pageProperty.pwdEnable()) {
-            const QString password = pageProperty.pwd().leftJustified(4, QLatin1Char(' '), true);
+        const int lines = int(checked[size_t(i)].size());
+        for (int slot = 0; slot < lines; ++slot)
+            placeLine(i, slot);
+    }
+    return true;
+}
+
+void Compiler::placeLine(int page, int slot)
+{
+    const syntax::ParsedLine &parsed = checked[size_t(page)][size_t(slot)].parsed;
+    // An address beyond the tables starts at their end, so that its first
+    // byte fails the range check.
+    int address = int(std::min<qint64>(parsed.startAddress, addressSpace));
+    valueCount += parsed.values.size();
+    for (int k = 0; k < parsed.values.size(); ++k) {
+        if (!placeValue(page, slot, k, &address))
+            return;
+    }
+}
+
+// Places one value at `*address` and moves it on; false when the rest of the
+// line is abandoned.
+bool Compiler::placeValue(int page, int slot, int valueIndex, int *address)
+{
+    const CheckedLine &line = checked[size_t(page)][size_t(slot)];
+    const syntax::ParsedValue &value = line.parsed.values.at(valueIndex);
+    const Site site{page, slot, valueIndex + 1};
+    const int start = *address;
+    // A value of no bytes is placed nowhere, but its descriptor still names
+    // its address: keep that inside the tables.
+    if (value.bytes.isEmpty() && start >= addressSpace) {
+        reportAt(InitDatErrAddressRange, site);
+        return false;
+    }
+    const int siteIndex = int(sites.size());
+    sites.push_back(site);
+    for (const char byte : value.bytes) {
+        if (!placeByte(site, byte, *address))
+            return false;
+        tables->firstSite[*address] = siteIndex;
+        ++*address;
+    }
+    if (!out.diagnostics.isEmpty())
+        return true;
+    // Every byte up to the highest one assigned belongs to the image, even
+    // when only a value of no bytes was met so far.
+    imageLength = std::max(imageLength, highestAddress + 1);
+    ValueRecord record;
+    record.startAddress = start;
+    record.length = value.bytes.size();
+    record.typeTag = char(value.tag);
+    record.stringLength = value.stringLength;
+    record.continuation = valueIndex > 0 ? 1 : 0;
+    record.pageIndex = quint8(page & 0xFF);
+    records.append(record);
+
+    PlacedValue placed;
+    placed.address = start;
+    placed.length = record.length;
+    placed.tag = value.tag;
+    placed.stringLength = value.stringLength;
+    placed.continuation = record.continuation;
+    placed.pageIndex = page;
+    placed.line = line.number;
+    placed.column = line.parsed.column(valueIndex + 1);
+    placed.token = line.parsed.tokenText(valueIndex + 1);
+    out.values.append(placed);
+    return true;
+}
+
+// False (reported) for a byte beyond V memory or one assigned before.
+bool Compiler::placeByte(const Site &site, char byte, int address)
+{
+    WorkTables &t = *tables;
+    if (address >= addressLimit) {
+        reportAt(InitDatErrAddressRange, site);
+        return false;
+    }
+    if (t.usedMap[address]) {
+        // Both assignments are reported, the earlier first.
+        reportAt(InitDatErrOverlap, sites[size_t(t.firstSite[address])]);
+        reportAt(InitDatErrOverlap, site);
+        return false;
+    }
+    t.image[address] = byte;
+    t.usedMap[address] = 1;
+    imageLength = std::max(imageLength, address + 1);
+    highestAddress = std::max(highestAddress, address);
+    return true;
+}
+
+// --- Assembly --------------------------------------------------------------
+
+void Compiler::fillPageEntries(PageEntry *entries) const
+{
+    for (int i = 0; i < pageCount; ++i) {
+        const SourcePage &page = in.pages.at(i);
+        PageEntry &entry = entries[i];
+        entry.name = localNames.at(i);
+        entry.nameLength = quint8(entry.name.size() & 0xFF);
+        if (page.passwordEnabled) {
+            const QString password = page.password.leftJustified(4, QLatin1Char(' '), true);
             entry.password = encodePwdLen4(password.toUpper().toLocal8Bit());
             entry.passwordFlag = blockformat::passwordEnabledFlag;
         } else {
@@ -199,85 +345,36 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
             entry.passwordFlag = 0;
         }
         entry.pageIndex = quint16(i);
-
-        const QVector<QStringList> &pageTokens = lineTokenTable.at(i);
-        for (int j = 0; j < lineCounts[i]; ++j) {
-            lineTokens = pageTokens.at(j);
-            if (lineTokens.isEmpty())
-                continue;
-            const int widthCode = getAddrFlag(lineTokens.at(0));
-            int a = lineStartAddress(lineTokens.at(0));
-            const int n = lineTokens.size() - 1;
-            valueCount += n;
-            bool lineAbandoned = false;
-            for (int k = 0; k < n && !lineAbandoned; ++k) {
-                char typeTag = 0;
-                unsigned char stringLength = 0;
-                const QByteArray bytes =
-                    converData(lineTokens.at(k + 1), widthCode, typeTag, stringLength);
-                const int start = a;
-                // A value of no bytes is placed nowhere, but its descriptor
-                // still names its address: keep that inside the tables.
-                if (bytes.isEmpty() && start >= addressSpace) {
-                    reportLineError(InitDatErrAddressRange, i, j + 1);
-                    break;
-                }
-                for (const char byte : bytes) {
-                    if (a >= addressLimit) {
-                        reportLineError(InitDatErrAddressRange, i, j + 1);
-                        lineAbandoned = true;
-                        break;
-                    }
-                    if (t.usedMap[a]) {
-                        // Both assignments are reported, the earlier first.
-                        reportLineError(InitDatErrOverlap, t.firstPage[a], t.firstLine[a]);
-                        reportLineError(InitDatErrOverlap, i, j + 1);
-                        lineAbandoned = true;
-                        break;
-                    }
-                    t.image[a] = byte;
-                    t.usedMap[a] = 1;
-                    t.firstLine[a] = j + 1;
-                    t.firstPage[a] = i;
-                    imageLength = std::max(imageLength, a + 1);
-                    highestAddress = std::max(highestAddress, a);
-                    ++a;
-                }
-                if (lineAbandoned || !errorText.isEmpty())
-                    continue;
-                // Every byte up to the highest one assigned belongs to the
-                // image, even when only a value of no bytes was met so far.
-                imageLength = std::max(imageLength, highestAddress + 1);
-                ValueRecord record;
-                record.startAddress = start;
-                record.length = bytes.size();
-                record.typeTag = typeTag;
-                record.stringLength = stringLength;
-                record.continuation = k > 0 ? 1 : 0;
-                record.pageIndex = quint8(i & 0xFF);
-                valueRecords.append(record);
-            }
-        }
     }
-    if (!errorText.isEmpty())
-        return errorEnd();
-
-    // --- Assembly -------------------------------------------------------------
-    vImage = QByteArray(t.image, imageLength);
-    blockwriter::sortAndFillGaps(valueRecords);
-    pageValueTable =
-        blockwriter::buildPageSection(pageEntries, pageCount, valueCount, valueRecords);
-    const QByteArray stamp = getInitDataBlkDateTimeStamp(projectPath);
-    if (!prjLastError().isEmpty())
-        return abortUnreadable();
-    block = blockwriter::assembleBlock(stamp, vImage, pageValueTable);
-
-    const QByteArray marks(reinterpret_cast<const char *>(t.usedMap), imageLength);
-    // A used-address file that cannot be written is not reported; the block
-    // stands on its own.
-    usedaddressfile::write(projectPath, marks);
-
-    if (errorList)
-        errorList->append(QObject::tr("Block Size = %1 (bytes), 0 errors.").arg(vImage.size()));
-    return true;
 }
+
+void Compiler::assemble()
+{
+    if (!tables)
+        tables = std::make_unique<WorkTables>();
+    std::vector<PageEntry> entries(size_t(std::max(pageCount, 1)));
+    fillPageEntries(entries.data());
+    out.image = QByteArray(tables->image, imageLength);
+    out.usedMap = QByteArray(reinterpret_cast<const char *>(tables->usedMap), imageLength);
+    blockwriter::sortAndFillGaps(records);
+    out.pageSection = blockwriter::buildPageSection(entries.data(), pageCount, valueCount, records);
+    out.block = blockwriter::assembleBlock(in.stamp, out.image, out.pageSection);
+    out.notices.append(QObject::tr("Block Size = %1 (bytes), 0 errors.").arg(out.image.size()));
+    out.outcome = CompileOutput::Compiled;
+}
+
+} // namespace
+
+QString unreadableProjectNotice()
+{
+    return QObject::tr("Project file does not exist or is destroyed and process aborts.");
+}
+
+CompileOutput compilePages(const CompileInput &input)
+{
+    CompileOutput output;
+    Compiler(input, &output).run();
+    return output;
+}
+
+} // namespace codegen

@@ -1,10 +1,5 @@
-// Export macro of the initial-data compiler library.
+// Export macro of the initial-data compiler library (kept for hosts that
+// include it by this name).
 #pragma once
 
-#include <QtCore/qglobal.h>
-
-#if defined(INITDATBLK_BUILD)
-#define INITDATBLK_EXPORT Q_DECL_EXPORT
-#else
-#define INITDATBLK_EXPORT Q_DECL_IMPORT
-#endif
+#include "common/initdatexport.h"

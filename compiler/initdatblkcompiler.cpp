@@ -1,14 +1,15 @@
 #include "compiler/initdatblkcompiler.h"
 
-#include "compiler/datapagerecord.h"
-#include "compiler/errorcodes.h"
+#include "block/datapagerecord.h"
+#include "compiler/projectinput.h"
+#include "syntax/addresssyntax.h"
+#include "syntax/errorcodes.h"
+#include "syntax/parsedline.h"
+#include "syntax/valueencoding.h"
 
 #include <prjproject.h>
 
-InitDatBlkCompiler::InitDatBlkCompiler()
-    : QObject(nullptr)
-{
-}
+InitDatBlkCompiler::InitDatBlkCompiler() : QObject(nullptr) {}
 
 InitDatBlkCompiler::~InitDatBlkCompiler()
 {
@@ -24,13 +25,15 @@ bool InitDatBlkCompiler::compilePrjInitDatBlock(const QString &projectPath, QByt
     return compiler.compileBlock(projectPath, block, errorList, errorCount, reserved);
 }
 
-bool InitDatBlkCompiler::decompilePrjInitDatBlock(const QString &projectPath, const QByteArray &block)
+bool InitDatBlkCompiler::decompilePrjInitDatBlock(const QString &projectPath,
+                                                  const QByteArray &block)
 {
     InitDatBlkCompiler compiler;
     return compiler.decompileBlock(projectPath, block);
 }
 
-bool InitDatBlkCompiler::getDatBlock(const QString &projectPath, const QString &pageName, QString &text)
+bool InitDatBlkCompiler::getDatBlock(const QString &projectPath, const QString &pageName,
+                                     QString &text)
 {
     QByteArray content;
     if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, pageName, content))
@@ -38,7 +41,8 @@ bool InitDatBlkCompiler::getDatBlock(const QString &projectPath, const QString &
     QByteArray header;
     QByteArray textBytes;
     // A damaged record is an unreadable page, not an empty one.
-    if (datapagerecord::decode(content, &header, &textBytes) == datapagerecord::DecodeResult::Truncated)
+    if (datapagerecord::decode(content, &header, &textBytes) ==
+        datapagerecord::DecodeResult::Truncated)
         return false;
     text = QString::fromLocal8Bit(textBytes.constData(), textBytes.size());
     return true;
@@ -55,21 +59,34 @@ bool InitDatBlkCompiler::insertDatBlock(const QString &projectPath, const QStrin
 
 QString InitDatBlkCompiler::getErrStr(int code)
 {
-    switch (code) {
-    case InitDatErrOverlap:
-        return QObject::tr("ERROR 2770:The address specified has already been assigned a value.");
-    case InitDatErrStringLength:
-        return QObject::tr("ERROR 2774:Length of the string is more than 255.");
-    case InitDatErrWrongSize:
-        return QObject::tr("ERROR 2773:The value is the wrong size for the address specified.");
-    case InitDatErrAddressRange:
-        return QObject::tr("ERROR 2771:The address is not valid for the PLC type selected.");
-    case InitDatErrUndefinedAddress:
-    case InitDatErrUndefinedSymbol:
-        return QObject::tr("ERROR 2779:Undefined global symbol.");
-    case InitDatErrSyntax:
-        return QObject::tr("ERROR 2772:Illegal syntax for the Data Page entry.");
-    default:
-        return QString();
-    }
+    return errorMessage(code);
+}
+
+int InitDatBlkCompiler::checkLine(const QString &line, QStringList &tokens)
+{
+    syntax::ParsedLine parsed;
+    syntax::parseLine(line, projectinput::lookupThrough(symbolOperator), vAreaSize, &parsed);
+    if (!parsed.hasText)
+        return InitDatOk;
+    // The tokens as split, with those that passed in the form they keep.
+    tokens.clear();
+    tokens.reserve(parsed.tokens.size());
+    for (int i = 0; i < parsed.tokens.size(); ++i)
+        tokens.append(parsed.tokenText(i));
+    if (parsed.addressPassed() && !tokens.isEmpty())
+        tokens[0] = parsed.address;
+    for (int k = 0; k < parsed.values.size(); ++k)
+        tokens[k + 1] = parsed.values.at(k).text;
+    return parsed.code;
+}
+
+QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &typeTag,
+                                          unsigned char &stringLength)
+{
+    return valueencoding::encode(value, widthCode, typeTag, stringLength);
+}
+
+int InitDatBlkCompiler::getAddrFlag(const QString &addr)
+{
+    return addressWidth(addr);
 }

@@ -6,7 +6,8 @@
 // returns; the object is never reused.
 #pragma once
 
-#include "compiler/initdatblk_global.h"
+#include "block/blockwriter.h"
+#include "common/initdatexport.h"
 
 #include <errorshowlistwidget.h>
 #include <prjobjectproperty.h>
@@ -17,26 +18,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-// One entry of the page table of the compiled block.
-struct PageEntry {
-    quint8 nameLength = 0;     // byte count of `name`, low 8 bits
-    QByteArray name;           // page name in the local 8-bit encoding
-    QByteArray password;       // 4 bytes: encoded password, or 4 zero bytes
-    quint8 passwordFlag = 0;   // 2 when the password is enabled, else 0
-    quint16 pageIndex = 0;     // 0-based position in the project's page list
-};
-
-// One value written by a page line.
-struct ValueRecord {
-    qint32 gap = 0;            // zero bytes before the value's descriptor
-    qint32 startAddress = 0;   // V address of the value's first byte
-    qint32 length = 0;         // bytes the value occupies
-    char typeTag = 0;          // value type tag from converData
-    quint8 continuation = 0;   // 1 when not the first value of its line
-    quint8 pageIndex = 0;      // page that holds the value, low 8 bits
-    quint8 stringLength = 0;   // string length for the string tags, else 0
-};
 
 class INITDATBLK_EXPORT InitDatBlkCompiler : public QObject
 {

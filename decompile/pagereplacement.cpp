@@ -1,6 +1,6 @@
 #include "decompile/pagereplacement.h"
 
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 
 #include <prjproject.h>
 #include <prjtransaction.h>
@@ -32,4 +32,27 @@ bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages)
         }
     }
     return transaction.commit();
+}
+
+bool replacePages(const QString &projectPath, const decompile::RenderOutput &rendered)
+{
+    QVector<RebuiltPage> pages;
+    pages.reserve(rendered.pages.size() + 1);
+    for (const decompile::RenderedPage &source : rendered.pages) {
+        RebuiltPage page;
+        page.name = source.name;
+        page.property.setPwdEnable(source.passwordEnabled);
+        if (source.passwordEnabled)
+            page.property.setPwd(source.password);
+        page.text = source.text.toLocal8Bit();
+        pages.append(page);
+    }
+    if (!rendered.fallbackText.isEmpty()) {
+        RebuiltPage page;
+        page.name = decompile::fallbackPageName();
+        page.property.setPwdEnable(false);
+        page.text = rendered.fallbackText.toLocal8Bit();
+        pages.append(page);
+    }
+    return replaceDataPages(projectPath, pages);
 }

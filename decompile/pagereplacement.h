@@ -1,6 +1,8 @@
 // Replacing all data pages of a project by rebuilt ones, all or nothing.
 #pragma once
 
+#include "decompile/blockrender.h"
+
 #include <prjobjectproperty.h>
 
 #include <QByteArray>
@@ -18,3 +20,8 @@ struct RebuiltPage {
 // transaction: on true the project holds exactly these pages, on false it is
 // exactly as it was (a refused name, a name twice, any failed store write).
 [[nodiscard]] bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages);
+
+// Replaces the data pages by the pages a rendered block describes (and
+// "_PLC_DATA0" when its fallback text is not empty), all or nothing.
+[[nodiscard]] bool replacePages(const QString &projectPath,
+                                const decompile::RenderOutput &rendered);

@@ -1,7 +1,7 @@
 #include "decompile/valueformatter.h"
 
-#include "codegen/blockformat.h"
-#include "codegen/blockreader.h"
+#include "block/blockformat.h"
+#include "block/blockreader.h"
 
 #include <prjconvert.h>
 

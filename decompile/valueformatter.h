@@ -3,7 +3,7 @@
 // their value type tags record.
 #pragma once
 
-#include "compiler/initdatblk_global.h"
+#include "common/initdatexport.h"
 
 #include <QBitArray>
 #include <QMap>

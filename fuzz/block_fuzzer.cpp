@@ -1,7 +1,7 @@
 // The block reader and decompiler on arbitrary bytes, against a project in a
 // temporary directory. A block the decompiler accepts must describe pages that
 // compile again; a refused one must leave the project as it was.
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 #include "compiler/initdatblkcompiler.h"
 #include "fuzzsupport.h"
 
@@ -29,23 +29,25 @@ void resetProject()
 {
     for (const QString &name : getPrjObjectChildren(projectPath(), PrjInitDataPages))
         deletePrjObjectChild(projectPath(), PrjInitDataPages, name);
-    InitDatBlkCompiler::insertDatBlock(projectPath(), QStringLiteral("KEEP"), QStringLiteral("VB0 1"));
+    InitDatBlkCompiler::insertDatBlock(projectPath(), QStringLiteral("KEEP"),
+                                       QStringLiteral("VB0 1"));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fixLocalEncoding();
     const QByteArray block(reinterpret_cast<const char *>(data), int(size));
     if (block.isEmpty())
-        return 0;  // the empty block deletes every page: nothing to learn here
+        return 0; // the empty block deletes every page: nothing to learn here
     resetProject();
 
     const QString fault = blockreader::firstFault(block);
     const bool replaced = InitDatBlkCompiler::decompilePrjInitDatBlock(projectPath(), block);
     if (!replaced) {
-        FUZZ_CHECK(getPrjObjectChildren(projectPath(), PrjInitDataPages) == QStringList{QStringLiteral("KEEP")});
+        FUZZ_CHECK(getPrjObjectChildren(projectPath(), PrjInitDataPages) ==
+                   QStringList{QStringLiteral("KEEP")});
         return 0;
     }
     FUZZ_CHECK(fault.isEmpty());

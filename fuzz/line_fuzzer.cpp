@@ -1,6 +1,6 @@
 // The line checker on arbitrary page lines, with a fixed symbol table. A line
 // that passes must encode into values of its address's width.
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 #include "compiler/initdatblkcompiler.h"
 #include "fuzzsupport.h"
 #include "syntax/linetokenizer.h"
@@ -37,10 +37,11 @@ struct InitDatBlkCompilerTestAccess {
             for (int i = 1; i < tokens.size(); ++i) {
                 char tag = 0;
                 unsigned char stringLength = 0;
-                const QByteArray bytes = compiler.converData(tokens.at(i), width, tag, stringLength);
+                const QByteArray bytes =
+                    compiler.converData(tokens.at(i), width, tag, stringLength);
                 FUZZ_CHECK(blockformat::isValidTag(uchar(tag)));
-                FUZZ_CHECK(bytes.size() == blockformat::tagWidth(uchar(tag), stringLength)
-                           || (uchar(tag) == blockformat::TagByteChars && bytes.size() > 255));
+                FUZZ_CHECK(bytes.size() == blockformat::tagWidth(uchar(tag), stringLength) ||
+                           (uchar(tag) == blockformat::TagByteChars && bytes.size() > 255));
             }
         }
         compiler.symbolOperator = nullptr;
@@ -50,6 +51,7 @@ struct InitDatBlkCompilerTestAccess {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fixLocalEncoding();
-    InitDatBlkCompilerTestAccess::run(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
+    InitDatBlkCompilerTestAccess::run(
+        QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
     return 0;
 }

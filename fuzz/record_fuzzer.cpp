@@ -1,6 +1,6 @@
 // The data page record reader on arbitrary bytes, both directly and through
 // the project store as the page compiler and getDatBlock read it.
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
 #include "fuzzsupport.h"
 
@@ -26,7 +26,7 @@ const QString &projectPath()
     return path;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -38,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto result = datapagerecord::decode(record, &header, &text);
     FUZZ_CHECK(header.size() + text.size() <= record.size());
     if (result == datapagerecord::DecodeResult::Ok)
-        FUZZ_CHECK(datapagerecord::decode(datapagerecord::encodeBytes(text), &header, &text)
-                   == datapagerecord::DecodeResult::Ok);
+        FUZZ_CHECK(datapagerecord::decode(datapagerecord::encodeBytes(text), &header, &text) ==
+                   datapagerecord::DecodeResult::Ok);
 
     // Through the store, then a compile of the page as stored.
     if (!savePrjObjectChildContent(projectPath(), PrjInitDataPages, QStringLiteral("PAGE"), record))
         return 0;
     QString pageText = QStringLiteral("unchanged");
-    const bool read = InitDatBlkCompiler::getDatBlock(projectPath(), QStringLiteral("PAGE"), pageText);
+    const bool read =
+        InitDatBlkCompiler::getDatBlock(projectPath(), QStringLiteral("PAGE"), pageText);
     FUZZ_CHECK(read == (result != datapagerecord::DecodeResult::Truncated));
     QByteArray block;
     int errors = 0;

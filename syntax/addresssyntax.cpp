@@ -1,7 +1,6 @@
 #include "syntax/addresssyntax.h"
 
-#include "compiler/errorcodes.h"
-#include "compiler/initdatblkcompiler.h"
+#include "syntax/errorcodes.h"
 
 namespace {
 
@@ -43,9 +42,9 @@ int byteCountOfWidth(int widthCode)
 
 } // namespace
 
-int isValidAddr(const QString &addr, int vAreaSize, int &widthCode)
+int checkAddress(const QString &addr, int vAreaSize, int *widthCode, qint64 *offsetOut)
 {
-    widthCode = InitDatByte;
+    *widthCode = InitDatByte;
     const int width = widthOfPrefix(addr);
     if (width < 0)
         return InitDatErrUndefinedAddress;
@@ -76,14 +75,21 @@ int isValidAddr(const QString &addr, int vAreaSize, int &widthCode)
 
     // A V area smaller than the width leaves a negative bound, so no address
     // of that width is valid.
-    widthCode = width;
+    *widthCode = width;
+    *offsetOut = offset;
     const qint64 highest = qint64(vAreaSize) - byteCountOfWidth(width);
     if (offset > highest)
         return InitDatErrAddressRange;
     return InitDatOk;
 }
 
-int InitDatBlkCompiler::getAddrFlag(const QString &addr)
+int isValidAddr(const QString &addr, int vAreaSize, int &widthCode)
+{
+    qint64 offset = 0;
+    return checkAddress(addr, vAreaSize, &widthCode, &offset);
+}
+
+int addressWidth(const QString &addr)
 {
     if (addr.size() >= 2 && isAsciiLetter(addr.at(0), 'V')) {
         if (isAsciiLetter(addr.at(1), 'B'))

@@ -20,7 +20,7 @@ int findCommentPosition(const QString &line)
     const int n = line.size();
     int found = -1;
     scanQuotedText(
-        line, [](int, int) { return true; },
+        s, n, [](int, int) { return true; },
         [&](int i) {
             // The second slash cannot open quoted text, so a pair whose first
             // slash is outside quoted text is a whole marker.
@@ -33,23 +33,31 @@ int findCommentPosition(const QString &line)
     return found;
 }
 
-QStringList splitStr(const QString &line)
+void splitTokenSpans(const QChar *s, int n, QVector<TokenSpan> *spans)
 {
-    QStringList tokens;
-    const QChar *s = line.constData();
     int start = 0;
     auto cutBefore = [&](int end) {
         if (end > start)
-            tokens.append(line.mid(start, end - start));
+            spans->append(TokenSpan{start, end - start});
         start = end + 1;
     };
     scanQuotedText(
-        line, [](int, int) { return true; },
+        s, n, [](int, int) { return true; },
         [&](int i) {
             if (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char(','))
                 cutBefore(i);
             return true;
         });
-    cutBefore(line.size());
+    cutBefore(n);
+}
+
+QStringList splitStr(const QString &line)
+{
+    QVector<TokenSpan> spans;
+    splitTokenSpans(line.constData(), line.size(), &spans);
+    QStringList tokens;
+    tokens.reserve(spans.size());
+    for (const TokenSpan &span : spans)
+        tokens.append(line.mid(span.start, span.length));
     return tokens;
 }

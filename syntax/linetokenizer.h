@@ -3,10 +3,11 @@
 // comment search and the split.
 #pragma once
 
-#include "compiler/initdatblk_global.h"
+#include "common/initdatexport.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The text with every tab replaced by exactly one space.
 INITDATBLK_EXPORT QString replaceTabWithSpace(QString text);
@@ -15,3 +16,13 @@ INITDATBLK_EXPORT int findCommentPosition(const QString &line);
 // The tokens of a line without its comment, split at blanks and commas outside
 // quoted text; each token exactly as written. Never yields an empty token.
 INITDATBLK_EXPORT QStringList splitStr(const QString &line);
+
+// Where one token lies in the text it was split from.
+struct TokenSpan {
+    int start = 0;
+    int length = 0;
+};
+
+// The same split as splitStr over `length` characters at `text`, as
+// positions instead of copies; appended to `spans`.
+INITDATBLK_EXPORT void splitTokenSpans(const QChar *text, int length, QVector<TokenSpan> *spans);

@@ -19,10 +19,8 @@
 // walk past it, and a search that finds none retires that kind of quote for
 // the rest of the line, so it happens at most once per kind.
 template <typename OnQuoted, typename OnPlain>
-void scanQuotedText(const QString &line, OnQuoted onQuoted, OnPlain onPlain)
+void scanQuotedText(const QChar *s, int n, OnQuoted onQuoted, OnPlain onPlain)
 {
-    const QChar *s = line.constData();
-    const int n = line.size();
     bool doubleLive = true;
     bool singleLive = true;
     for (int i = 0; i < n; ++i) {

@@ -2,14 +2,16 @@
 // token. A digit is anything QChar::isDigit accepts.
 #pragma once
 
+#include "common/initdatexport.h"
+
 #include <QString>
 
 // A global symbol name or an address: an ASCII letter, an underscore or a CJK
 // ideograph (U+4E00..U+9FA5) first, then any of those, digits and colons.
-bool isSymbolNameToken(const QString &token);
+INITDATBLK_EXPORT bool isSymbolNameToken(const QString &token);
 // A number literal: [+-] digits [. digits] [e|E [+-] digits], [+-]INF (capitals
 // only), 16# with hexadecimal digits, 2# with binary digits.
-bool isNumberToken(const QString &token);
+INITDATBLK_EXPORT bool isNumberToken(const QString &token);
 // A string literal: at least two characters, starting and ending with the same
 // quote, " or ', anything in between.
-bool isStringToken(const QString &token);
+INITDATBLK_EXPORT bool isStringToken(const QString &token);

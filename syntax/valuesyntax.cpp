@@ -1,6 +1,6 @@
 #include "syntax/valuesyntax.h"
 
-#include "compiler/errorcodes.h"
+#include "syntax/errorcodes.h"
 
 #include <prjconvert.h>
 
@@ -80,10 +80,12 @@ bool fitsDoubleWord(const QString &t)
     if (isInfinity(t))
         return true;
     if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('E'))) {
-        // Any double passes: a real is stored in single precision without a
-        // range check.
+        // A real is stored in single precision: a value beyond its range, or
+        // one that is not zero but would be stored as zero, does not fit.
+        // The conversion refuses exactly those (subnormals that stay
+        // non-zero pass).
         bool ok = false;
-        t.toDouble(&ok);
+        t.toFloat(&ok);
         return ok;
     }
     if (startsWithSign(t))
@@ -103,114 +105,141 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
+// The letter of the two-character escape that `$` followed by `next`
+// stands for ($$ $' $" $N $P $R $T, letters in either case, $L as $N), or 0
+// when `next` starts no such escape.
+char letterEscape(ushort next)
+{
+    switch (next) {
+    case '$':
+    case '\'':
+    case '"':
+        return char(next);
+    case 'L':
+    case 'l':
+    case 'N':
+    case 'n':
+        return 'N';
+    case 'P':
+    case 'p':
+        return 'P';
+    case 'R':
+    case 'r':
+        return 'R';
+    case 'T':
+    case 't':
+        return 'T';
+    default:
+        return 0;
+    }
+}
+
+// The letter of the two-character escape a byte value is written as, or 0.
+char namedByteEscape(int value)
+{
+    switch (value) {
+    case 0x24:
+        return '$';
+    case 0x27:
+        return '\'';
+    case 0x22:
+        return '"';
+    case 0x0A:
+        return 'N';
+    case 0x0C:
+        return 'P';
+    case 0x0D:
+        return 'R';
+    case 0x09:
+        return 'T';
+    default:
+        return 0;
+    }
+}
+
+// The inner text being rewritten, with what the byte count needs.
+struct NormalForm {
+    QString text;
+    int escapeChars = 0; // characters of the escapes beyond their one byte
+    bool ascii = true;
+
+    void appendEscape(char letter)
+    {
+        text += QLatin1Char('$');
+        text += QLatin1Char(letter);
+        escapeChars += 1;
+    }
+
+    // A byte written as $ and two hexadecimal digits: a named escape, the
+    // plain character for 20..7F, or $ with lower-case digits otherwise. 80
+    // stays an escape because the local encoding may need two bytes for it.
+    void appendByte(int value)
+    {
+        if (const char letter = namedByteEscape(value)) {
+            appendEscape(letter);
+            return;
+        }
+        if (value >= 0x20 && value < 0x80) {
+            text += QLatin1Char(char(value));
+            return;
+        }
+        static const char digits[] = "0123456789abcdef";
+        text += QLatin1Char('$');
+        text += QLatin1Char(digits[value >> 4]);
+        text += QLatin1Char(digits[value & 0xF]);
+        escapeChars += 2;
+    }
+};
+
+// Rewrites the escape that starts with the `$` at `s[i]`; returns the index
+// of its last character, or -1 for an escape that is incomplete or unknown.
+int rewriteEscape(const QChar *s, int n, int i, NormalForm &form)
+{
+    if (i + 1 >= n)
+        return -1;
+    if (const char letter = letterEscape(s[i + 1].unicode())) {
+        form.appendEscape(letter);
+        return i + 1;
+    }
+    const int high = hexDigitValue(s[i + 1]);
+    if (high < 0 || i + 2 >= n)
+        return -1;
+    const int low = hexDigitValue(s[i + 2]);
+    if (low < 0)
+        return -1;
+    form.appendByte(high * 16 + low);
+    return i + 2;
+}
+
 // Rewrites the inner text of a string literal into normal form and counts the
-// bytes it stands for. Every escape is one byte: $$ $' $" $N $P $R $T stay
-// two-character escapes, $ with two hexadecimal digits becomes one of those,
-// the plain character for 20..7F, or $ with lower-case digits otherwise.
-// 80 stays an escape because the local encoding may need two bytes for it.
-// False for a quote that is not escaped or an escape that is incomplete or
-// unknown.
+// bytes it stands for; every escape is one byte. False for a quote that is
+// not escaped or an escape that is incomplete or unknown.
 bool normalizeInnerText(const QString &inner, QString &out, int &byteCount)
 {
     const QChar *s = inner.constData();
     const int n = inner.size();
-    out.clear();
-    out.reserve(n);
-    int escapeChars = 0; // characters of the escapes beyond their one byte
-    bool ascii = true;
-    auto appendEscape = [&](char letter) {
-        out += QLatin1Char('$');
-        out += QLatin1Char(letter);
-        escapeChars += 1;
-    };
+    NormalForm form;
+    form.text.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        const ushort u = c.unicode();
+        const ushort u = s[i].unicode();
         // A quote reached here is not the second half of an escape, so the
         // run of $ before it is even: it would end the literal.
         if (u == '"' || u == '\'')
             return false;
         if (u != '$') {
-            ascii = ascii && u < 0x80;
-            out += c;
+            form.ascii = form.ascii && u < 0x80;
+            form.text += s[i];
             continue;
         }
-        if (i + 1 >= n)
+        i = rewriteEscape(s, n, i, form);
+        if (i < 0)
             return false;
-        const ushort next = s[i + 1].unicode();
-        switch (next) {
-        case '$':
-        case '\'':
-        case '"':
-            appendEscape(char(next));
-            ++i;
-            continue;
-        case 'L':
-        case 'l':
-        case 'N':
-        case 'n':
-            appendEscape('N');
-            ++i;
-            continue;
-        case 'P':
-        case 'p':
-        case 'R':
-        case 'r':
-        case 'T':
-        case 't':
-            appendEscape(char(next & ~0x20));
-            ++i;
-            continue;
-        default:
-            break;
-        }
-        const int high = hexDigitValue(s[i + 1]);
-        if (high < 0 || i + 2 >= n)
-            return false;
-        const int low = hexDigitValue(s[i + 2]);
-        if (low < 0)
-            return false;
-        i += 2;
-        const int value = high * 16 + low;
-        switch (value) {
-        case 0x24:
-            appendEscape('$');
-            continue;
-        case 0x27:
-            appendEscape('\'');
-            continue;
-        case 0x22:
-            appendEscape('"');
-            continue;
-        case 0x0A:
-            appendEscape('N');
-            continue;
-        case 0x0C:
-            appendEscape('P');
-            continue;
-        case 0x0D:
-            appendEscape('R');
-            continue;
-        case 0x09:
-            appendEscape('T');
-            continue;
-        default:
-            break;
-        }
-        if (value >= 0x20 && value < 0x80) {
-            out += QLatin1Char(char(value));
-            continue;
-        }
-        static const char digits[] = "0123456789abcdef";
-        out += QLatin1Char('$');
-        out += QLatin1Char(digits[value >> 4]);
-        out += QLatin1Char(digits[value & 0xF]);
-        escapeChars += 2;
     }
     // ASCII is one byte in every local 8-bit encoding; anything else is
     // counted as the local encoding stores it.
-    const int encodedLength = ascii ? out.size() : out.toLocal8Bit().size();
-    byteCount = encodedLength - escapeChars;
+    const int encodedLength = form.ascii ? form.text.size() : form.text.toLocal8Bit().size();
+    byteCount = encodedLength - form.escapeChars;
+    out = form.text;
     return true;
 }
 

@@ -2,7 +2,7 @@
 // rewritten into their normal form.
 #pragma once
 
-#include "compiler/initdatblk_global.h"
+#include "common/initdatexport.h"
 
 #include <QString>
 

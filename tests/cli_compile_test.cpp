@@ -1,7 +1,7 @@
 // initdat compile and initdat decompile end to end on real project files.
 #include "testproject.h"
 
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 #include "compiler/initdatblkcompiler.h"
 
 #include <errorshowlistwidget.h>

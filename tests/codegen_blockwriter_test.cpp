@@ -1,7 +1,7 @@
 // The compiled block writer: page section bytes, record order and gaps, and
 // the block around the compressed section.
-#include "codegen/blockformat.h"
-#include "codegen/blockwriter.h"
+#include "block/blockformat.h"
+#include "block/blockwriter.h"
 #include "testproject.h"
 
 #include <prjconvert.h>

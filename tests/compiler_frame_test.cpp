@@ -1,6 +1,6 @@
 // The compiler class frame and the data page record: error texts, the
 // meta-object, and reading and writing single pages.
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
 #include "compiler/initdatblkcompiler.h"
 #include "testproject.h"
 
@@ -51,11 +51,13 @@ TEST(CompilerFrame, MetaObjectNamesTheClass)
     EXPECT_EQ(compiler.metaObject()->superClass(), &QObject::staticMetaObject);
     EXPECT_EQ(compiler.parent(), nullptr);
     EXPECT_EQ(compiler.qt_metacast("InitDatBlkCompiler"), static_cast<void *>(&compiler));
-    EXPECT_EQ(compiler.qt_metacast("QObject"), static_cast<void *>(static_cast<QObject *>(&compiler)));
+    EXPECT_EQ(compiler.qt_metacast("QObject"),
+              static_cast<void *>(static_cast<QObject *>(&compiler)));
     EXPECT_EQ(compiler.qt_metacast("QString"), nullptr);
     EXPECT_EQ(compiler.metaObject()->methodCount(), QObject::staticMetaObject.methodCount());
     EXPECT_EQ(compiler.metaObject()->propertyCount(), QObject::staticMetaObject.propertyCount());
-    EXPECT_EQ(InitDatBlkCompiler::tr("no translation installed"), QStringLiteral("no translation installed"));
+    EXPECT_EQ(InitDatBlkCompiler::tr("no translation installed"),
+              QStringLiteral("no translation installed"));
 }
 
 // What Qt's own stream writes for the two arrays: the record format is that
@@ -78,7 +80,8 @@ TEST(DataPageRecord, FiveCharacterTextGivesFourteenBytes)
 TEST(DataPageRecord, EncodingMatchesQtStreamForAnyText)
 {
     const QString texts[] = {QStringLiteral("VB0 1\nVW2 16#FF"),
-                             QString::fromUtf8("VB0 \"Grüße\" // ü"), QString(70000, QLatin1Char('x'))};
+                             QString::fromUtf8("VB0 \"Grüße\" // ü"),
+                             QString(70000, QLatin1Char('x'))};
     for (const QString &text : texts) {
         const QByteArray expected = streamRecord(QByteArray(1, '\0'), text.toLocal8Bit());
         EXPECT_EQ(datapagerecord::encode(text), expected);
@@ -89,15 +92,18 @@ TEST(DataPageRecord, DecodeAcceptsAnyHeaderAndNullArrays)
 {
     QByteArray header;
     QByteArray text;
-    const QByteArray withLongHeader = streamRecord(QByteArrayLiteral("whatever"), QByteArrayLiteral("VB1 2"));
-    ASSERT_EQ(datapagerecord::decode(withLongHeader, &header, &text), datapagerecord::DecodeResult::Ok);
+    const QByteArray withLongHeader =
+        streamRecord(QByteArrayLiteral("whatever"), QByteArrayLiteral("VB1 2"));
+    ASSERT_EQ(datapagerecord::decode(withLongHeader, &header, &text),
+              datapagerecord::DecodeResult::Ok);
     EXPECT_EQ(text, QByteArrayLiteral("VB1 2"));
 
     const QByteArray nullText = fromHex("00000001 00 ffffffff");
     ASSERT_EQ(datapagerecord::decode(nullText, &header, &text), datapagerecord::DecodeResult::Ok);
     EXPECT_TRUE(text.isEmpty());
 
-    ASSERT_EQ(datapagerecord::decode(QByteArray(), &header, &text), datapagerecord::DecodeResult::Empty);
+    ASSERT_EQ(datapagerecord::decode(QByteArray(), &header, &text),
+              datapagerecord::DecodeResult::Empty);
 }
 
 TEST(DataPageRecord, EveryTruncationIsRefused)
@@ -136,7 +142,8 @@ TEST_F(DatBlockTest, InsertedPageReadsBackAndIsStoredAsRecord)
     ASSERT_TRUE(InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("DATA1"), text));
 
     QByteArray content;
-    ASSERT_TRUE(getPrjObjectChildContent(project.path(), PrjInitDataPages, QStringLiteral("DATA1"), content));
+    ASSERT_TRUE(getPrjObjectChildContent(project.path(), PrjInitDataPages, QStringLiteral("DATA1"),
+                                         content));
     EXPECT_EQ(content, datapagerecord::encode(text));
 
     QString read;
@@ -146,7 +153,8 @@ TEST_F(DatBlockTest, InsertedPageReadsBackAndIsStoredAsRecord)
 
 TEST_F(DatBlockTest, EmptyTextReadsBackEmpty)
 {
-    ASSERT_TRUE(InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("EMPTY"), QString()));
+    ASSERT_TRUE(
+        InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("EMPTY"), QString()));
     QString read = QStringLiteral("old");
     ASSERT_TRUE(InitDatBlkCompiler::getDatBlock(project.path(), QStringLiteral("EMPTY"), read));
     EXPECT_TRUE(read.isEmpty());
@@ -179,9 +187,12 @@ TEST_F(DatBlockTest, CorruptedRecordIsUnreadable)
 
 TEST_F(DatBlockTest, InsertRefusesExistingAndEmptyNames)
 {
-    ASSERT_TRUE(InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
-    EXPECT_FALSE(InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("DATA1"), QStringLiteral("VB0 2")));
-    EXPECT_FALSE(InitDatBlkCompiler::insertDatBlock(project.path(), QString(), QStringLiteral("VB0 2")));
+    ASSERT_TRUE(InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("DATA1"),
+                                                   QStringLiteral("VB0 1")));
+    EXPECT_FALSE(InitDatBlkCompiler::insertDatBlock(project.path(), QStringLiteral("DATA1"),
+                                                    QStringLiteral("VB0 2")));
+    EXPECT_FALSE(
+        InitDatBlkCompiler::insertDatBlock(project.path(), QString(), QStringLiteral("VB0 2")));
     EXPECT_EQ(project.pageText(QStringLiteral("DATA1")), QStringLiteral("VB0 1"));
     EXPECT_EQ(project.pages(), QStringList{QStringLiteral("DATA1")});
 }
@@ -191,10 +202,11 @@ TEST(DatBlock, PathThatIsNoProjectFails)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/missing.idp");
     QString read = QStringLiteral("unchanged");
-    EXPECT_FALSE(InitDatBlkCompiler::insertDatBlock(path, QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
+    EXPECT_FALSE(
+        InitDatBlkCompiler::insertDatBlock(path, QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
     EXPECT_FALSE(InitDatBlkCompiler::getDatBlock(path, QStringLiteral("DATA1"), read));
     EXPECT_EQ(read, QStringLiteral("unchanged"));
     EXPECT_FALSE(QFile::exists(path));
 }
 
-}  // namespace
+} // namespace

@@ -2,7 +2,7 @@
 // and every refused block leaving the project exactly as it was.
 #include "compiler/initdatblkcompiler.h"
 
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 #include "decompile_blockbuilder.h"
 #include "testproject.h"
 

@@ -1,6 +1,6 @@
 // The block reader: what it reads from sound blocks, and the first fault
 // with its offset for damaged ones.
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 
 #include "decompile_blockbuilder.h"
 #include "testproject.h"

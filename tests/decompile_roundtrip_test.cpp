@@ -3,7 +3,7 @@
 // changes the data a PLC receives.
 #include "compiler/initdatblkcompiler.h"
 
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 #include "testproject.h"
 
 #include <gtest/gtest.h>

@@ -55,7 +55,20 @@ TEST(ValueSyntax, IsValidDigital)
         {DoubleWord, "1.5", true},
         {DoubleWord, "1e5", true},
         {DoubleWord, "-2.0E-4", true},
-        {DoubleWord, "1E40", true}, // single precision range is not checked
+        // Reals are stored in single precision: beyond its range, or not zero
+        // but rounding to zero, they do not fit.
+        {DoubleWord, "1E40", false},
+        {DoubleWord, "3.5e38", false},
+        {DoubleWord, "-1e39", false},
+        {DoubleWord, "1e-46", false},
+        {DoubleWord, "-1.0E-50", false},
+        {DoubleWord, "3.4e38", true},
+        {DoubleWord, "-3.4E38", true},
+        {DoubleWord, "1e-40", true}, // a subnormal that stays non-zero
+        {DoubleWord, "1.4e-45", true},
+        {DoubleWord, "0.0", true},
+        {DoubleWord, "-0.0", true},
+        {DoubleWord, "0E99", true},
         {DoubleWord, "INF", true},
         {DoubleWord, "-INF", true},
         {DoubleWord, "+INF", true},

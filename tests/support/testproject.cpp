@@ -6,7 +6,7 @@
 #include <prjproject.h>
 #include <prjsymboloperator.h>
 
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 
 #include <QFile>
 #include <QProcess>

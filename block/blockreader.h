@@ -10,7 +10,8 @@
 // is sound.
 #pragma once
 
-#include "compiler/initdatblk_global.h"
+#include "block/bytecursor.h"
+#include "common/initdatexport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,7 +66,8 @@ struct BlockContents {
     quint32 valueCount = 0;
     int descriptorOffset = 0; // section offset of the descriptor stream
 
-    QString fault; // first fault with its offset, or empty
+    QString fault;        // first fault in its text form, or empty
+    block::Fault failure; // the same fault as a value: area, offset, what
 };
 
 // Reads header, image, page section, page table and value count. True when
@@ -75,8 +77,9 @@ struct BlockContents {
 
 // One value descriptor as the walk meets it.
 struct ValueDescriptor {
-    int streamOffset = 0; // offset of the tag byte in the descriptor stream
-    int address = 0;      // V offset of the value's first byte
+    int streamOffset = 0;  // offset of the tag byte in the descriptor stream
+    int sectionOffset = 0; // the same offset counted from the page section start
+    int address = 0;       // V offset of the value's first byte
     quint8 tag = 0;
     quint8 continuation = 0;
     quint8 pageIndex = 0;
@@ -103,31 +106,39 @@ public:
     // the walk stays where it was).
     [[nodiscard]] bool next(ValueDescriptor *descriptor);
 
-    const QString &fault() const { return m_fault; }
+    QString fault() const { return m_cursor.fault().text(); }
+    const block::Fault &failure() const { return m_cursor.fault(); }
     // Where the unread part of the stream begins.
-    int streamPosition() const { return m_pos; }
+    int streamPosition() const { return m_cursor.position(); }
 
 private:
-    bool fail(int streamOffset, const QString &what);
+    bool skipGaps(int *vOffset);
+    bool checkDescriptor(const ValueDescriptor &d);
+    bool checkStringLength(const ValueDescriptor &d);
 
     const uchar *m_image;
     int m_imageLength;
-    const uchar *m_stream;
-    int m_streamLength;
+    block::ByteCursor m_cursor;
     int m_faultBase;
-    int m_pos = 0;
     int m_vOffset = 0;
     bool m_checkPages = false;
     std::bitset<256> m_knownPages;
-    QString m_fault;
 };
 
 // The low 8 bits of the page indexes of the page table, for setKnownPages.
-std::bitset<256> knownPages(const BlockContents &contents);
+INITDATBLK_EXPORT std::bitset<256> knownPages(const BlockContents &contents);
+
+// Walks all `contents.valueCount` descriptors of a block that readBlock read
+// soundly, with the page check of setKnownPages. Appends each descriptor to
+// `descriptors` (may be null) and returns the first fault, or an empty one.
+INITDATBLK_EXPORT block::Fault walkDescriptors(const BlockContents &contents,
+                                               QVector<ValueDescriptor> *descriptors);
 
 // Empty when the block reads soundly through the whole descriptor walk (or
 // is the empty block, which stands for no data pages), else one line naming
 // the first fault and its offset.
 INITDATBLK_EXPORT QString firstFault(const QByteArray &block);
+// The same fault as a value (empty for a sound block).
+INITDATBLK_EXPORT block::Fault firstFaultOf(const QByteArray &block);
 
 } // namespace blockreader

@@ -4,7 +4,7 @@
 // by the bytes; the count FFFFFFFF stands for a null array with no bytes.
 #pragma once
 
-#include "compiler/initdatblk_global.h"
+#include "common/initdatexport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,14 +17,15 @@ INITDATBLK_EXPORT QByteArray encode(const QString &text);
 INITDATBLK_EXPORT QByteArray encodeBytes(const QByteArray &textBytes);
 
 enum class DecodeResult {
-    Ok,         // both arrays read
-    Empty,      // no bytes at all: a page inserted but never written
-    Truncated,  // a count runs past the end of the record
+    Ok,        // both arrays read
+    Empty,     // no bytes at all: a page inserted but never written
+    Truncated, // a count runs past the end of the record
 };
 
 // Reads both arrays. Every count is checked against the bytes that remain, so
 // a damaged record can neither read out of bounds nor allocate more than its
 // own size. Bytes behind the second array are ignored.
-INITDATBLK_EXPORT DecodeResult decode(const QByteArray &record, QByteArray *headerArray, QByteArray *textArray);
+INITDATBLK_EXPORT DecodeResult decode(const QByteArray &record, QByteArray *headerArray,
+                                      QByteArray *textArray);
 
-}  // namespace datapagerecord
+} // namespace datapagerecord

@@ -1,6 +1,6 @@
-#include "codegen/blockreader.h"
+#include "block/blockreader.h"
 
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 
 #include <zlib.h>
 
@@ -9,107 +9,27 @@
 namespace blockreader {
 namespace {
 
-quint32 readBigEndian32(const uchar *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
 const uchar *bytesOf(const QByteArray &bytes)
 {
     return reinterpret_cast<const uchar *>(bytes.constData());
 }
 
-bool failAt(BlockContents *contents, const char *area, qint64 offset, const QString &what)
+bool setFault(BlockContents *contents, const block::Fault &fault)
 {
-    contents->fault =
-        QStringLiteral("%1 offset %2: %3").arg(QLatin1String(area)).arg(offset).arg(what);
+    contents->failure = fault;
+    contents->fault = fault.text();
     return false;
 }
 
 bool failInBlock(BlockContents *contents, qint64 offset, const QString &what)
 {
-    return failAt(contents, "block", offset, what);
+    return setFault(contents, block::makeFault("block", offset, what));
 }
 
 bool failInSection(BlockContents *contents, qint64 offset, const QString &what)
 {
-    return failAt(contents, "page section", offset, what);
+    return setFault(contents, block::makeFault("page section", offset, what));
 }
-
-// Reads fields of the page section front to back. Each read names what it
-// reads; a read that does not fit leaves the cursor where it was and records
-// the fault once (later reads are then refused too).
-class SectionCursor
-{
-public:
-    SectionCursor(const QByteArray &section, BlockContents *contents)
-        : m_data(bytesOf(section)), m_size(section.size()), m_contents(contents)
-    {
-    }
-
-    int offset() const { return m_pos; }
-    int remaining() const { return m_size - m_pos; }
-    bool failed() const { return m_failed; }
-
-    bool readByte(const char *what, quint8 *value)
-    {
-        if (!require(1, what))
-            return false;
-        *value = m_data[m_pos++];
-        return true;
-    }
-
-    bool readBigEndian16(const char *what, quint16 *value)
-    {
-        if (!require(2, what))
-            return false;
-        *value = quint16((m_data[m_pos] << 8) | m_data[m_pos + 1]);
-        m_pos += 2;
-        return true;
-    }
-
-    bool readLittleEndian32(const char *what, quint32 *value)
-    {
-        if (!require(4, what))
-            return false;
-        const uchar *p = m_data + m_pos;
-        *value =
-            quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-        m_pos += 4;
-        return true;
-    }
-
-    bool readBytes(const char *what, int length, QByteArray *value)
-    {
-        if (!require(length, what))
-            return false;
-        *value = QByteArray(reinterpret_cast<const char *>(m_data + m_pos), length);
-        m_pos += length;
-        return true;
-    }
-
-private:
-    bool require(int length, const char *what)
-    {
-        if (m_failed)
-            return false;
-        if (length <= m_size - m_pos)
-            return true;
-        m_failed = true;
-        failInSection(m_contents, m_pos,
-                      QStringLiteral("%1 needs %2 bytes, but only %3 remain")
-                          .arg(QLatin1String(what))
-                          .arg(length)
-                          .arg(m_size - m_pos));
-        return false;
-    }
-
-    const uchar *m_data;
-    int m_size;
-    int m_pos = 0;
-    bool m_failed = false;
-    BlockContents *m_contents;
-};
 
 // The page section a block without one stands for: one page "USER0" without
 // password, and one hexadecimal byte value per image byte with no gaps.
@@ -194,17 +114,17 @@ bool inflateSection(const uchar *stream, int streamLength, int sizeHint, QByteAr
 
 bool readHeader(const QByteArray &block, BlockContents *contents)
 {
-    if (block.size() < blockformat::headerSize) {
+    block::ByteCursor cursor(block, "block");
+    if (cursor.remaining() < blockformat::headerSize) {
         return failInBlock(contents, block.size(),
                            QStringLiteral("the block ends inside its %1-byte header")
                                .arg(blockformat::headerSize));
     }
-    const uchar *p = bytesOf(block);
-    contents->fixedBytes = block.left(blockformat::fixedBytesSize);
-    contents->stamp = block.mid(blockformat::stampOffset, blockformat::stampSize);
-    contents->blockLength = readBigEndian32(p + blockformat::blockLengthOffset);
-    contents->sectionLength = readBigEndian32(p + blockformat::sectionLengthOffset);
-    contents->imageLength = readBigEndian32(p + blockformat::imageLengthOffset);
+    cursor.readBytes("the fixed bytes", blockformat::fixedBytesSize, &contents->fixedBytes);
+    cursor.readBigEndian32("the block length", &contents->blockLength);
+    cursor.readBytes("the time stamp", blockformat::stampSize, &contents->stamp);
+    cursor.readBigEndian32("the section length", &contents->sectionLength);
+    cursor.readBigEndian32("the image length", &contents->imageLength);
     contents->headerRead = true;
     return true;
 }
@@ -260,12 +180,17 @@ bool readSection(const QByteArray &block, BlockContents *contents)
         contents->sectionRead = true;
         return true;
     }
+    // checkLengths has made sure that the marker and the hint are there.
     const int markerOffset = blockformat::imageOffset + imageLength;
+    block::ByteCursor cursor(bytesOf(block) + markerOffset, block.size() - markerOffset, "block",
+                             markerOffset);
+    cursor.readByte("the section marker", &contents->marker);
+    cursor.readLittleEndian16("the section size hint", &contents->sizeHint);
+    if (cursor.failed())
+        return setFault(contents, cursor.fault());
+    const int streamOffset = int(cursor.offset());
+    contents->compressedLength = cursor.remaining();
     const uchar *p = bytesOf(block) + markerOffset;
-    contents->marker = p[0];
-    contents->sizeHint = quint16(p[1] | (p[2] << 8));
-    const int streamOffset = markerOffset + blockformat::sectionPrefixSize;
-    contents->compressedLength = block.size() - streamOffset;
     QString why;
     if (!inflateSection(p + blockformat::sectionPrefixSize, contents->compressedLength,
                         contents->sizeHint, &contents->section, &why)) {
@@ -275,54 +200,49 @@ bool readSection(const QByteArray &block, BlockContents *contents)
     return true;
 }
 
-bool readPageTable(BlockContents *contents)
+// The project cannot hold two pages of one name, nor one without a name,
+// nor can two entries share an index: such a table is no project's and could
+// not be restored.
+bool checkPageEntry(BlockContents *contents, const PageTableEntry &entry)
 {
-    SectionCursor cursor(contents->section, contents);
-    quint8 pageCount = 0;
-    if (!cursor.readByte("the page count", &pageCount))
-        return false;
-    contents->pageCount = pageCount;
-    contents->pageCountRead = true;
-    contents->pages.reserve(pageCount);
-    for (int i = 0; i < pageCount; ++i) {
-        PageTableEntry entry;
-        entry.sectionOffset = cursor.offset();
-        quint8 nameLength = 0;
-        if (!cursor.readByte("the page name length", &nameLength) ||
-            !cursor.readBytes("the page name", nameLength, &entry.name) ||
-            !cursor.readBytes("the page password", blockformat::pagePasswordSize,
-                              &entry.password) ||
-            !cursor.readByte("the password flag", &entry.passwordFlag) ||
-            !cursor.readBigEndian16("the page index", &entry.pageIndex)) {
-            return false;
-        }
-        // The project cannot hold two pages of one name, nor one without a
-        // name, nor can two entries share an index: such a table is no
-        // project's and could not be restored.
-        if (entry.name.isEmpty())
+    if (entry.name.isEmpty())
+        return failInSection(contents, entry.sectionOffset, QStringLiteral("page without a name"));
+    for (const PageTableEntry &earlier : contents->pages) {
+        if (earlier.name == entry.name) {
             return failInSection(contents, entry.sectionOffset,
-                                 QStringLiteral("page without a name"));
-        for (const PageTableEntry &earlier : contents->pages) {
-            if (earlier.name == entry.name) {
-                return failInSection(contents, entry.sectionOffset,
-                                     QStringLiteral("page name \"%1\" appears twice")
-                                         .arg(QString::fromLocal8Bit(entry.name)));
-            }
-            if (earlier.pageIndex == entry.pageIndex) {
-                return failInSection(
-                    contents, entry.sectionOffset,
-                    QStringLiteral("page index %1 appears twice").arg(entry.pageIndex));
-            }
+                                 QStringLiteral("page name \"%1\" appears twice")
+                                     .arg(QString::fromLocal8Bit(entry.name)));
         }
-        contents->pages.append(entry);
+        if (earlier.pageIndex == entry.pageIndex) {
+            return failInSection(
+                contents, entry.sectionOffset,
+                QStringLiteral("page index %1 appears twice").arg(entry.pageIndex));
+        }
     }
-    const int countOffset = cursor.offset();
+    return true;
+}
+
+bool readPageEntry(block::ByteCursor &cursor, PageTableEntry *entry)
+{
+    entry->sectionOffset = int(cursor.offset());
+    quint8 nameLength = 0;
+    cursor.readByte("the page name length", &nameLength);
+    cursor.readBytes("the page name", nameLength, &entry->name);
+    cursor.readBytes("the page password", blockformat::pagePasswordSize, &entry->password);
+    cursor.readByte("the password flag", &entry->passwordFlag);
+    cursor.readBigEndian16("the page index", &entry->pageIndex);
+    return !cursor.failed();
+}
+
+bool readValueCount(block::ByteCursor &cursor, BlockContents *contents)
+{
+    const qint64 countOffset = cursor.offset();
     quint32 valueCount = 0;
     if (!cursor.readLittleEndian32("the value count", &valueCount))
-        return false;
+        return setFault(contents, cursor.fault());
     contents->valueCount = valueCount;
     contents->valueCountRead = true;
-    contents->descriptorOffset = cursor.offset();
+    contents->descriptorOffset = cursor.position();
     // Every descriptor takes at least 3 bytes: a larger count cannot be met.
     if (valueCount > quint32(cursor.remaining() / blockformat::descriptorSize)) {
         return failInSection(contents, countOffset,
@@ -332,6 +252,26 @@ bool readPageTable(BlockContents *contents)
                                  .arg(cursor.remaining()));
     }
     return true;
+}
+
+bool readPageTable(BlockContents *contents)
+{
+    block::ByteCursor cursor(contents->section, "page section");
+    quint8 pageCount = 0;
+    if (!cursor.readByte("the page count", &pageCount))
+        return setFault(contents, cursor.fault());
+    contents->pageCount = pageCount;
+    contents->pageCountRead = true;
+    contents->pages.reserve(pageCount);
+    for (int i = 0; i < pageCount; ++i) {
+        PageTableEntry entry;
+        if (!readPageEntry(cursor, &entry))
+            return setFault(contents, cursor.fault());
+        if (!checkPageEntry(contents, entry))
+            return false;
+        contents->pages.append(entry);
+    }
+    return readValueCount(cursor, contents);
 }
 
 } // namespace
@@ -352,8 +292,8 @@ bool readBlock(const QByteArray &block, BlockContents *contents)
 
 DescriptorWalker::DescriptorWalker(const uchar *image, int imageLength, const uchar *stream,
                                    int streamLength, int faultBase)
-    : m_image(image), m_imageLength(imageLength), m_stream(stream), m_streamLength(streamLength),
-      m_faultBase(faultBase)
+    : m_image(image), m_imageLength(imageLength),
+      m_cursor(stream, streamLength, "page section", faultBase), m_faultBase(faultBase)
 {
 }
 
@@ -363,97 +303,117 @@ void DescriptorWalker::setKnownPages(const std::bitset<256> &pages)
     m_checkPages = true;
 }
 
-bool DescriptorWalker::fail(int streamOffset, const QString &what)
+// Gap bytes: one per V byte that no value covers.
+bool DescriptorWalker::skipGaps(int *vOffset)
 {
-    m_fault = QStringLiteral("page section offset %1: %2")
-                  .arg(qint64(m_faultBase) + streamOffset)
-                  .arg(what);
-    return false;
+    while (!m_cursor.atEnd() && m_cursor.peek() == blockformat::gapByte) {
+        if (*vOffset >= m_imageLength) {
+            return m_cursor.fail(QStringLiteral("gap bytes run past the end of the %1-byte V image")
+                                     .arg(m_imageLength));
+        }
+        m_cursor.skip("a gap byte", 1);
+        ++*vOffset;
+    }
+    if (m_cursor.atEnd())
+        return m_cursor.fail(
+            QStringLiteral("the descriptor stream ends before the value count is met"));
+    return true;
+}
+
+bool DescriptorWalker::checkStringLength(const ValueDescriptor &d)
+{
+    const int at = d.streamOffset;
+    switch (d.tag) {
+    case blockformat::TagByteString:
+        // width >= 1 here, so the length byte lies inside the image.
+        if (m_image[d.address] != d.stringLength) {
+            return m_cursor.failAt(at, QStringLiteral("string length %1 differs from the length "
+                                                      "byte %2 at V offset %3")
+                                           .arg(d.stringLength)
+                                           .arg(m_image[d.address])
+                                           .arg(d.address));
+        }
+        return true;
+    case blockformat::TagWordChars:
+        if (d.stringLength != 2)
+            return m_cursor.failAt(
+                at, QStringLiteral("word characters of length %1, not 2").arg(d.stringLength));
+        return true;
+    case blockformat::TagDWordChars:
+        if (d.stringLength != 4)
+            return m_cursor.failAt(
+                at,
+                QStringLiteral("double-word characters of length %1, not 4").arg(d.stringLength));
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool DescriptorWalker::checkDescriptor(const ValueDescriptor &d)
+{
+    const int at = d.streamOffset;
+    if (m_checkPages && !m_knownPages.test(d.pageIndex)) {
+        return m_cursor.failAt(at, QStringLiteral("value at V offset %1 names page index %2, "
+                                                  "which the page table does not list")
+                                       .arg(d.address)
+                                       .arg(d.pageIndex));
+    }
+    if (d.width > m_imageLength - d.address) {
+        return m_cursor.failAt(at, QStringLiteral("value of tag %1 at V offset %2 needs %3 bytes, "
+                                                  "but the V image ends at %4")
+                                       .arg(d.tag)
+                                       .arg(d.address)
+                                       .arg(d.width)
+                                       .arg(m_imageLength));
+    }
+    return checkStringLength(d);
 }
 
 bool DescriptorWalker::next(ValueDescriptor *descriptor)
 {
-    // Gap bytes: one per V byte that no value covers. Work on copies so that
-    // a fault leaves the walk where it was.
-    int pos = m_pos;
+    // A fault leaves the walk where it was: work on a copy of the cursor.
+    const block::ByteCursor saved = m_cursor;
     int vOffset = m_vOffset;
-    while (pos < m_streamLength && m_stream[pos] == blockformat::gapByte) {
-        if (vOffset >= m_imageLength) {
-            return fail(pos, QStringLiteral("gap bytes run past the end of the %1-byte V image")
-                                 .arg(m_imageLength));
-        }
-        ++pos;
-        ++vOffset;
-    }
-    if (pos == m_streamLength)
-        return fail(pos,
-                    QStringLiteral("the descriptor stream ends before the value count is met"));
-    const int remaining = m_streamLength - pos;
-    if (remaining < blockformat::descriptorSize) {
-        return fail(pos, QStringLiteral("value descriptor needs %1 bytes, but only %2 remain")
-                             .arg(blockformat::descriptorSize)
-                             .arg(remaining));
-    }
     ValueDescriptor d;
-    d.streamOffset = pos;
+    const auto failed = [&]() {
+        const block::Fault fault = m_cursor.fault();
+        m_cursor = saved;
+        m_cursor.failAt(int(fault.offset - m_faultBase), fault.what);
+        return false;
+    };
+    if (!skipGaps(&vOffset))
+        return failed();
+    d.streamOffset = m_cursor.position();
+    d.sectionOffset = int(m_cursor.offset());
     d.address = vOffset;
-    d.tag = m_stream[pos];
-    d.continuation = m_stream[pos + 1];
-    d.pageIndex = m_stream[pos + 2];
-    if (!blockformat::isValidTag(d.tag))
-        return fail(pos, QStringLiteral("invalid value type tag %1").arg(d.tag));
-    int size = blockformat::descriptorSize;
-    if (blockformat::tagHasStringLength(d.tag)) {
-        size = blockformat::stringDescriptorSize;
-        if (remaining < size) {
-            return fail(pos, QStringLiteral("string descriptor needs %1 bytes, but only %2 remain")
-                                 .arg(size)
-                                 .arg(remaining));
-        }
-        d.stringLength = m_stream[pos + 3];
+    const int remaining = m_cursor.remaining();
+    if (remaining < blockformat::descriptorSize) {
+        m_cursor.fail(QStringLiteral("value descriptor needs %1 bytes, but only %2 remain")
+                          .arg(blockformat::descriptorSize)
+                          .arg(remaining));
+        return failed();
     }
-    if (m_checkPages && !m_knownPages.test(d.pageIndex)) {
-        return fail(pos, QStringLiteral("value at V offset %1 names page index %2, which the page "
-                                        "table does not list")
-                             .arg(vOffset)
-                             .arg(d.pageIndex));
+    m_cursor.readByte("the value type tag", &d.tag);
+    m_cursor.readByte("the continuation flag", &d.continuation);
+    m_cursor.readByte("the page index", &d.pageIndex);
+    if (!blockformat::isValidTag(d.tag)) {
+        m_cursor.failAt(d.streamOffset, QStringLiteral("invalid value type tag %1").arg(d.tag));
+        return failed();
+    }
+    if (blockformat::tagHasStringLength(d.tag)) {
+        if (remaining < blockformat::stringDescriptorSize) {
+            m_cursor.failAt(d.streamOffset,
+                            QStringLiteral("string descriptor needs %1 bytes, but only %2 remain")
+                                .arg(blockformat::stringDescriptorSize)
+                                .arg(remaining));
+            return failed();
+        }
+        m_cursor.readByte("the string length", &d.stringLength);
     }
     d.width = blockformat::tagWidth(d.tag, d.stringLength);
-    if (d.width > m_imageLength - vOffset) {
-        return fail(pos, QStringLiteral("value of tag %1 at V offset %2 needs %3 bytes, but the "
-                                        "V image ends at %4")
-                             .arg(d.tag)
-                             .arg(vOffset)
-                             .arg(d.width)
-                             .arg(m_imageLength));
-    }
-    switch (d.tag) {
-    case blockformat::TagByteString:
-        // width >= 1 here, so the length byte lies inside the image.
-        if (m_image[vOffset] != d.stringLength) {
-            return fail(pos, QStringLiteral("string length %1 differs from the length byte %2 at "
-                                            "V offset %3")
-                                 .arg(d.stringLength)
-                                 .arg(m_image[vOffset])
-                                 .arg(vOffset));
-        }
-        break;
-    case blockformat::TagWordChars:
-        if (d.stringLength != 2)
-            return fail(pos,
-                        QStringLiteral("word characters of length %1, not 2").arg(d.stringLength));
-        break;
-    case blockformat::TagDWordChars:
-        if (d.stringLength != 4) {
-            return fail(
-                pos,
-                QStringLiteral("double-word characters of length %1, not 4").arg(d.stringLength));
-        }
-        break;
-    default:
-        break;
-    }
-    m_pos = pos + size;
+    if (!checkDescriptor(d))
+        return failed();
     m_vOffset = vOffset + d.width;
     *descriptor = d;
     return true;
@@ -470,25 +430,39 @@ std::bitset<256> knownPages(const BlockContents &contents)
     return pages;
 }
 
-QString firstFault(const QByteArray &block)
+block::Fault walkDescriptors(const BlockContents &contents, QVector<ValueDescriptor> *descriptors)
 {
-    // The empty block is sound: it stands for a project without data pages.
-    if (block.isEmpty())
-        return QString();
-    BlockContents contents;
-    if (!readBlock(block, &contents))
-        return contents.fault;
     const QByteArray &section = contents.section;
     DescriptorWalker walker(bytesOf(contents.image), contents.image.size(),
                             bytesOf(section) + contents.descriptorOffset,
                             section.size() - contents.descriptorOffset, contents.descriptorOffset);
     walker.setKnownPages(knownPages(contents));
+    if (descriptors)
+        descriptors->reserve(descriptors->size() + int(contents.valueCount));
     ValueDescriptor descriptor;
     for (quint32 i = 0; i < contents.valueCount; ++i) {
         if (!walker.next(&descriptor))
-            return walker.fault();
+            return walker.failure();
+        if (descriptors)
+            descriptors->append(descriptor);
     }
-    return QString();
+    return block::Fault();
+}
+
+block::Fault firstFaultOf(const QByteArray &block)
+{
+    // The empty block is sound: it stands for a project without data pages.
+    if (block.isEmpty())
+        return block::Fault();
+    BlockContents contents;
+    if (!readBlock(block, &contents))
+        return contents.failure;
+    return walkDescriptors(contents, nullptr);
+}
+
+QString firstFault(const QByteArray &block)
+{
+    return firstFaultOf(block).text();
 }
 
 } // namespace blockreader

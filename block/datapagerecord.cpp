@@ -1,4 +1,6 @@
-#include "compiler/datapagerecord.h"
+#include "block/datapagerecord.h"
+
+#include "block/bytecursor.h"
 
 namespace datapagerecord {
 namespace {
@@ -13,27 +15,25 @@ void appendCount(QByteArray &out, quint32 count)
     out.append(char(count));
 }
 
-// Reads one array at `*pos`; false when its count or bytes run past the end.
-bool readArray(const QByteArray &record, int *pos, QByteArray *array)
+// Reads one array; false when its count or bytes run past the end.
+bool readArray(block::ByteCursor &cursor, const char *what, QByteArray *array)
 {
-    const int remaining = record.size() - *pos;
-    if (remaining < 4)
+    quint32 count = 0;
+    if (!cursor.readBigEndian32(what, &count))
         return false;
-    const auto *p = reinterpret_cast<const uchar *>(record.constData()) + *pos;
-    const quint32 count = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
-    *pos += 4;
     if (count == nullArrayCount) {
         *array = QByteArray();
         return true;
     }
-    if (count > quint32(record.size() - *pos))
-        return false;
-    *array = record.mid(*pos, int(count));
-    *pos += int(count);
-    return true;
+    if (count > quint32(cursor.remaining()))
+        return cursor.fail(QStringLiteral("%1 needs %2 bytes, but only %3 remain")
+                               .arg(QLatin1String(what))
+                               .arg(count)
+                               .arg(cursor.remaining()));
+    return cursor.readBytes(what, int(count), array);
 }
 
-}  // namespace
+} // namespace
 
 QByteArray encodeBytes(const QByteArray &textBytes)
 {
@@ -58,14 +58,15 @@ DecodeResult decode(const QByteArray &record, QByteArray *headerArray, QByteArra
         *textArray = QByteArray();
         return DecodeResult::Empty;
     }
-    int pos = 0;
+    block::ByteCursor cursor(record, "page record");
     QByteArray header;
     QByteArray text;
-    if (!readArray(record, &pos, &header) || !readArray(record, &pos, &text))
+    if (!readArray(cursor, "the header array", &header) ||
+        !readArray(cursor, "the text array", &text))
         return DecodeResult::Truncated;
     *headerArray = header;
     *textArray = text;
     return DecodeResult::Ok;
 }
 
-}  // namespace datapagerecord
+} // namespace datapagerecord

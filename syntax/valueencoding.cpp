@@ -1,9 +1,10 @@
 // Value encoding: one checked value literal of a data page line becomes the
 // bytes it places in V memory, with the type tag that records its width and
 // literal form for the block.
-#include "codegen/blockformat.h"
-#include "compiler/errorcodes.h"
-#include "compiler/initdatblkcompiler.h"
+#include "syntax/valueencoding.h"
+
+#include "block/blockformat.h"
+#include "syntax/errorcodes.h"
 
 #include <prjconvert.h>
 
@@ -139,11 +140,12 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag, unsigned char &
 
 } // namespace
 
-QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &typeTag,
-                                          unsigned char &stringLength)
+namespace valueencoding {
+
+QByteArray encode(const QString &text, int widthCode, char &typeTag, unsigned char &stringLength)
 {
     stringLength = 0;
-    value = simplify(value);
+    const QString value = simplify(text);
     switch (widthCode) {
     case InitDatByte:
         return encodeByte(value, typeTag, stringLength);
@@ -153,3 +155,5 @@ QByteArray InitDatBlkCompiler::converData(QString value, int widthCode, char &ty
         return encodeDoubleWord(value, typeTag, stringLength);
     }
 }
+
+} // namespace valueencoding

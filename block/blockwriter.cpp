@@ -1,6 +1,6 @@
-#include "codegen/blockwriter.h"
+#include "block/blockwriter.h"
 
-#include "codegen/blockformat.h"
+#include "block/blockformat.h"
 
 #include <prjconvert.h>
 

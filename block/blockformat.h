@@ -39,12 +39,11 @@ constexpr int sectionPrefixSize = 3;
 // The header every block starts from; offsets 8, 12.., 28 and 32 are then
 // overwritten.
 constexpr uchar headerTemplate[headerSize] = {
-    0x70, 0x70, 0x00, 0x00, 0x12, 0x0A, 0x00, 0x01,  // fixed bytes
-    0x00, 0x00, 0x01, 0x4C,                          // block length
-    0x00, 0x00, 0x00, 0x00, 0x04, 0x7C, 0x89, 0xB8,  // time stamp area
-    0x1D, 0xF3, 0x03, 0x58, 0xB3, 0xA3, 0x1D, 0xF3,
-    0x00, 0x00, 0x00, 0x00,                          // section length
-    0x00, 0x00, 0x01, 0x28,                          // image length
+    0x70, 0x70, 0x00, 0x00, 0x12, 0x0A, 0x00, 0x01,                         // fixed bytes
+    0x00, 0x00, 0x01, 0x4C,                                                 // block length
+    0x00, 0x00, 0x00, 0x00, 0x04, 0x7C, 0x89, 0xB8,                         // time stamp area
+    0x1D, 0xF3, 0x03, 0x58, 0xB3, 0xA3, 0x1D, 0xF3, 0x00, 0x00, 0x00, 0x00, // section length
+    0x00, 0x00, 0x01, 0x28,                                                 // image length
 };
 
 // Page table entry: name length, name, password, password flag, page index.
@@ -83,16 +82,16 @@ enum TypeTag : uchar {
     TagDWordUnsigned = 21,
     TagDWordSigned = 22,
     TagReal = 23,
-    TagByteString = 28,  // "..." at VB: length byte n, then n bytes
-    TagByteChars = 29,   // '...' at VB: n bytes
-    TagWordChars = 30,   // '..' at VW: 2 bytes
-    TagDWordChars = 31,  // '....' at VD: 4 bytes
+    TagByteString = 28, // "..." at VB: length byte n, then n bytes
+    TagByteChars = 29,  // '...' at VB: n bytes
+    TagWordChars = 30,  // '..' at VW: 2 bytes
+    TagDWordChars = 31, // '....' at VD: 4 bytes
 };
 
 constexpr bool isValidTag(uchar tag)
 {
-    return (tag >= 1 && tag <= 4) || (tag >= 9 && tag <= 12) || (tag >= 19 && tag <= 23)
-        || (tag >= 28 && tag <= 31);
+    return (tag >= 1 && tag <= 4) || (tag >= 9 && tag <= 12) || (tag >= 19 && tag <= 23) ||
+           (tag >= 28 && tag <= 31);
 }
 
 // True for the tags whose descriptor carries a string length byte.
@@ -125,4 +124,4 @@ constexpr int tagWidth(uchar tag, uchar stringLength)
     }
 }
 
-}  // namespace blockformat
+} // namespace blockformat

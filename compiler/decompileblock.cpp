@@ -1,0 +1,27 @@
+// The decompile frame: render the block in memory, then replace the pages.
+#include "compiler/decompileproject.h"
+#include "compiler/initdatblkcompiler.h"
+#include "decompile/blockrender.h"
+#include "decompile/pagereplacement.h"
+
+namespace initdat {
+
+bool decompileProject(const QString &projectPath, const QByteArray &block, QString *refusal)
+{
+    if (refusal)
+        refusal->clear();
+    const decompile::RenderOutput rendered = decompile::renderBlock(block);
+    if (!rendered.success) {
+        if (refusal)
+            *refusal = rendered.fault.text();
+        return false;
+    }
+    return replacePages(projectPath, rendered);
+}
+
+} // namespace initdat
+
+bool InitDatBlkCompiler::decompileBlock(const QString &projectPath, const QByteArray &block)
+{
+    return initdat::decompileProject(projectPath, block, nullptr);
+}

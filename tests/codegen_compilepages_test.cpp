@@ -1,0 +1,193 @@
+// The page compiler over pages in memory: diagnostics in report order with
+// the column and text of the offending token, the placed values, and a block
+// byte-identical to the one a compile of the same pages in a project gives.
+#include "codegen/pagecompiler.h"
+#include "compiler/initdatblkcompiler.h"
+#include "testproject.h"
+
+#include <errorshowlistwidget.h>
+#include <prjproject.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char wrongSize[] = "ERROR 2773:The value is the wrong size for the address specified.";
+const char undefined[] = "ERROR 2779:Undefined global symbol.";
+const char overlap[] = "ERROR 2770:The address specified has already been assigned a value.";
+const char range[] = "ERROR 2771:The address is not valid for the PLC type selected.";
+
+codegen::CompileInput input(std::initializer_list<std::pair<const char *, const char *>> pages,
+                            int vAreaSize = 65536)
+{
+    codegen::CompileInput in;
+    for (const auto &p : pages) {
+        codegen::SourcePage page;
+        page.name = QString::fromUtf8(p.first);
+        page.text = QString::fromUtf8(p.second);
+        in.pages.append(page);
+    }
+    in.vAreaSize = vAreaSize;
+    return in;
+}
+
+struct Expected {
+    int page;
+    int line;
+    int column;
+    int code;
+    const char *token;
+    const char *message;
+};
+
+void expectDiagnostics(const codegen::CompileOutput &out, std::initializer_list<Expected> expected)
+{
+    ASSERT_EQ(out.diagnostics.size(), int(expected.size()));
+    int i = 0;
+    for (const Expected &e : expected) {
+        const codegen::Diagnostic &d = out.diagnostics.at(i++);
+        SCOPED_TRACE(d.text.toStdString());
+        EXPECT_EQ(d.pageIndex, e.page);
+        EXPECT_EQ(d.line, e.line);
+        EXPECT_EQ(d.column, e.column);
+        EXPECT_EQ(d.code, e.code);
+        EXPECT_EQ(d.token, QString::fromUtf8(e.token));
+        EXPECT_EQ(d.message, QLatin1String(e.message));
+        EXPECT_EQ(d.text, QStringLiteral("Init V Data Page %1:line %2,%3")
+                              .arg(d.pageName)
+                              .arg(e.line)
+                              .arg(QLatin1String(e.message)));
+    }
+}
+
+TEST(CompilePages, LineErrorsCarryTheirTokenAndColumn)
+{
+    codegen::CompileInput in =
+        input({{"DATA1", "VB0 1\nVB1 1, 300\n  VW0 x"}, {"DATA2", "VD0 1e-46 // too small"}});
+    in.priorErrorCount = 5;
+    const codegen::CompileOutput out = codegen::compilePages(in);
+    EXPECT_EQ(out.outcome, codegen::CompileOutput::LineErrors);
+    expectDiagnostics(out, {{0, 2, 8, -5, "300", wrongSize},
+                            {0, 3, 7, -2, "x", undefined},
+                            {1, 1, 5, -5, "1e-46", wrongSize}});
+    EXPECT_EQ(out.errorCount, 3);
+    EXPECT_EQ(out.notices, QStringList{QStringLiteral("Block Size = 0 (bytes), 8 errors.")});
+    EXPECT_TRUE(out.block.isEmpty());
+}
+
+TEST(CompilePages, OverlapReportsBothAssignmentsEarlierFirst)
+{
+    const codegen::CompileOutput out =
+        codegen::compilePages(input({{"DATA1", "VW4 1"}, {"DATA2", "\n VB5 7, 8"}}));
+    expectDiagnostics(out, {{0, 1, 5, -7, "1", overlap}, {1, 2, 6, -7, "7", overlap}});
+    EXPECT_EQ(out.notices, QStringList{QStringLiteral("Block Size = 0 (bytes), 2 errors.")});
+}
+
+TEST(CompilePages, ByteBeyondVMemoryIsReportedAtItsValue)
+{
+    const codegen::CompileOutput out = codegen::compilePages(input({{"P", "VB98 1, 2, 3"}}, 100));
+    expectDiagnostics(out, {{0, 1, 12, -4, "3", range}});
+}
+
+TEST(CompilePages, PlacedValuesKnowTheirSource)
+{
+    const codegen::CompileOutput out = codegen::compilePages(
+        input({{"DATA1", "VW10 16#1234, -5\n// c\nVB0 'AB'"}, {"DATA2", "VD20 1.5"}}));
+    ASSERT_TRUE(out.success());
+    EXPECT_EQ(out.notices, QStringList{QStringLiteral("Block Size = 24 (bytes), 0 errors.")});
+    ASSERT_EQ(out.values.size(), 4);
+    const struct {
+        int address, length, tag, continuation, page, line, column;
+        const char *token;
+    } expected[] = {
+        {10, 2, 10, 0, 0, 1, 6, "16#1234"},
+        {12, 2, 12, 1, 0, 1, 15, "-5"},
+        {0, 2, 29, 0, 0, 3, 5, "'AB'"},
+        {20, 4, 23, 0, 1, 1, 6, "1.5"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const codegen::PlacedValue &v = out.values.at(i);
+        SCOPED_TRACE(v.token.toStdString());
+        EXPECT_EQ(v.address, expected[i].address);
+        EXPECT_EQ(v.length, expected[i].length);
+        EXPECT_EQ(v.tag, expected[i].tag);
+        EXPECT_EQ(v.continuation, expected[i].continuation);
+        EXPECT_EQ(v.pageIndex, expected[i].page);
+        EXPECT_EQ(v.line, expected[i].line);
+        EXPECT_EQ(v.column, expected[i].column);
+        EXPECT_EQ(v.token, QLatin1String(expected[i].token));
+    }
+    EXPECT_EQ(out.image.size(), 24);
+    EXPECT_EQ(out.usedMap, QByteArray::fromHex("010100000000000000000101010100000000000001010101"));
+}
+
+TEST(CompilePages, TooManyPagesIsRefusedWithOneError)
+{
+    codegen::CompileInput in;
+    in.vAreaSize = 100;
+    for (int i = 0; i < 129; ++i) {
+        codegen::SourcePage page;
+        page.name = QStringLiteral("P%1").arg(i);
+        in.pages.append(page);
+    }
+    const codegen::CompileOutput out = codegen::compilePages(in);
+    EXPECT_EQ(out.outcome, codegen::CompileOutput::Refused);
+    EXPECT_EQ(out.errorCount, 1);
+    EXPECT_TRUE(out.diagnostics.isEmpty());
+    ASSERT_EQ(out.notices.size(), 1);
+    EXPECT_TRUE(out.notices.at(0).startsWith(QStringLiteral("The project has 129 data pages")));
+}
+
+TEST(CompilePages, UnreadablePageEndsWithTheNoticeAfterEarlierErrors)
+{
+    codegen::CompileInput in = input({{"A", "VB0 x"}, {"B", "VB1 1"}});
+    in.pages[1].textUnreadable = true;
+    const codegen::CompileOutput out = codegen::compilePages(in);
+    EXPECT_EQ(out.outcome, codegen::CompileOutput::Unreadable);
+    EXPECT_EQ(out.diagnostics.size(), 1);
+    EXPECT_EQ(out.errorCount, 1);
+    EXPECT_EQ(out.notices, QStringList{codegen::unreadableProjectNotice()});
+}
+
+// The same pages, passwords and symbols compiled from a project and from
+// memory give the same block, byte for byte.
+TEST(CompilePages, SameBlockAsTheProjectCompile)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString page1 = QStringLiteral("VB0 1, 2 // bytes\nSpeed 16#1234\n\nVD8 -1.25, 'WXYZ'");
+    const QString page2 = QStringLiteral("VB20 'AB', 2#101\nVW30 Limit");
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), page1));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA2"), page2));
+    ASSERT_TRUE(project.setPassword(QStringLiteral("DATA2"), QStringLiteral("ab")));
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("Speed"), QStringLiteral("VW4")));
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("Limit"), QStringLiteral("100")));
+
+    QByteArray block;
+    int errors = 0;
+    int reserved = 0;
+    ASSERT_TRUE(InitDatBlkCompiler::compilePrjInitDatBlock(project.path(), block, nullptr, errors,
+                                                           reserved));
+
+    codegen::CompileInput in = input({{"DATA1", ""}, {"DATA2", ""}});
+    in.pages[0].text = page1;
+    in.pages[1].text = page2;
+    in.pages[1].passwordEnabled = true;
+    in.pages[1].password = QStringLiteral("ab");
+    in.stamp = getInitDataBlkDateTimeStamp(project.path());
+    in.lookup = [](QString &name, QString *standsFor) {
+        if (name == QLatin1String("Speed"))
+            *standsFor = QStringLiteral("VW4");
+        else if (name == QLatin1String("Limit"))
+            *standsFor = QStringLiteral("100");
+        else
+            return 0;
+        return 9;
+    };
+    const codegen::CompileOutput out = codegen::compilePages(in);
+    ASSERT_TRUE(out.success());
+    EXPECT_EQ(hexBytes(out.block), hexBytes(block));
+    EXPECT_EQ(readFile(project.dir() + QStringLiteral("/usevinidb.dat")), out.usedMap);
+}
+
+} // namespace

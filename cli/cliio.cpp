@@ -91,8 +91,8 @@ bool decodeUtf8(const QByteArray &bytes, QString *text)
 #else
     // Stateless: a sequence cut off at the end counts as invalid. A leading
     // byte order mark stays in the text, as above; the callers drop it.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = decoder.decode(bytes);
     if (decoder.hasError())
         return false;

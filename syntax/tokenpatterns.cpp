@@ -82,7 +82,7 @@ bool isNumberToken(const QString &token)
     int i = 0;
     if (i < n && isSign(s[i].unicode()))
         ++i;
-    if (token.midRef(i) == QLatin1String("INF"))
+    if (QStringView(token).mid(i) == QLatin1String("INF"))
         return true;
     if (!skipDigits(s, n, i))
         return false;

@@ -1,8 +1,9 @@
 # Tests of what the package ships beside the libraries.
 add_test(NAME packaging_completion
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/completion-check.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:initdat>)
+# The page that cmake/InitdatManPage.cmake generates.
 add_test(NAME packaging_manpage
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/manpage-check.sh $<TARGET_FILE:initdat> ${INITDAT_MAN_PAGE})
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/manpage-check.sh $<TARGET_FILE:initdat> ${CMAKE_BINARY_DIR}/man/initdat.1)
 add_test(NAME packaging_deb
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb-check.sh ${CMAKE_BINARY_DIR} ${INITDAT_PACKAGE_NAME}
           ${INITDAT_QT_VERSION_MAJOR})

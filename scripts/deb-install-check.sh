@@ -21,12 +21,12 @@ status=0
   version=$(/usr/bin/initdat --version)
   echo "installed: $version"
   [[ $version == "initdat "* ]]
-  MANWIDTH=80 man -l /usr/share/man/man1/initdat.1.gz | grep -q "usevinidb.dat"
+  MANWIDTH=80 man -l /usr/share/man/man1/initdat.1.gz | grep "usevinidb.dat" >/dev/null
   man -l /usr/share/man/man1/initdat.1.gz | head -n 12
   pkg-config --modversion "$package" >/dev/null
 } || status=1
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq "$package" >/dev/null
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep "install ok installed" >/dev/null; then
   echo "package $package is still installed" >&2
   status=1
 fi

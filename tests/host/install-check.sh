@@ -6,6 +6,9 @@
 #   install-check.sh BUILD_DIR SOURCE_DIR CLI EXTRA_CXX_FLAGS PACKAGE QT_MAJOR
 # PACKAGE is "initdat" or "initdat-qt6"; QT_MAJOR the Qt the build used.
 set -euo pipefail
+# No "grep -q" behind a pipe: it may stop reading early, and the writer's
+# SIGPIPE would fail the pipeline.
+trap 'echo "install-check: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$1 source=$2 cli=$3 flags=${4:-} package=${5:-initdat} qt_major=${6:-5}
 suffix=${package#initdat}
 work=$(mktemp -d)
@@ -36,15 +39,15 @@ test "$out" = "Block Size = 2 (bytes), 0 errors."
 # Host 2: no CMake, only pkg-config and the compiler.
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 test "$(pkg-config --variable=qt_version_major "$package")" = "$qt_major"
-pkg-config --print-requires "$package" | grep -q "^Qt${qt_major}Core"
+pkg-config --print-requires "$package" | grep "^Qt${qt_major}Core" >/dev/null
 # shellcheck disable=SC2046,SC2086 # flag lists are split on purpose
 c++ -std=c++17 $flags "$source/tests/host/main.cpp" -o "$work/host-pc" \
   $(pkg-config --cflags --libs "$package") -Wl,-rpath,"$prefix/$libdir"
 out=$("$work/host-pc" "$work/p.idp")
 test "$out" = "Block Size = 2 (bytes), 0 errors."
 # The pkg-config host runs with the installed libraries, not the build's.
-ldd "$work/host-pc" | grep -q "libinitdatblk$suffix.so.1 => $prefix/$libdir/"
+ldd "$work/host-pc" | grep "libinitdatblk$suffix.so.1 => $prefix/$libdir/" >/dev/null
 
 # The installed host runs with the installed libraries.
-"$prefix/bin/initdat" info "$work/p.idp" | grep -q "Pages: 1"
+"$prefix/bin/initdat" info "$work/p.idp" | grep "Pages: 1" >/dev/null
 echo "installed package builds and runs a host through CMake and through pkg-config"

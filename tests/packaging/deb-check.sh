@@ -57,15 +57,15 @@ for dep in "$qt_package" libsqlite3-0 zlib1g libc6 libstdc++6; do
   grep -qxF "$dep" <<<"$dep_names" || fail "Depends lacks $dep: $depends"
 done
 if grep -q initdat <<<"$depends"; then fail "Depends names the package's own libraries: $depends"; fi
-dpkg-deb -I "$deb" shlibs | grep -q "^libinitdatblk$suffix 1 $package" ||
+dpkg-deb -I "$deb" shlibs | grep "^libinitdatblk$suffix 1 $package" >/dev/null ||
   fail "no shlibs entry for libinitdatblk$suffix"
 
 # The unpacked host runs with the unpacked libraries.
 version=$("$root/usr/bin/initdat" --version)
 [[ $version == "initdat "* ]] || fail "initdat --version says '$version'"
-ldd "$root/usr/bin/initdat" | grep -q "libinitdatblk$suffix.so.1 => $root/usr/" ||
+ldd "$root/usr/bin/initdat" | grep "libinitdatblk$suffix.so.1 => $root/usr/" >/dev/null ||
   fail "unpacked initdat does not load the unpacked library"
-man -l "$root/usr/share/man/man1/initdat.1.gz" 2>/dev/null | grep -q "usevinidb.dat" ||
+man -l "$root/usr/share/man/man1/initdat.1.gz" 2>/dev/null | grep "usevinidb.dat" >/dev/null ||
   fail "man -l cannot show the unpacked page"
 pc_libs=$(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --libs "$package")
 [[ $pc_libs == *"-L$root/usr/lib/../../usr/lib"* || $pc_libs == *"-L$root/usr/lib"* ]] ||

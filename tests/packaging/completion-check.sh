@@ -90,6 +90,8 @@ chmod +x "$work/newer/initdat"
 PATH="$work/newer:$PATH"
 complete_line "export" initdat ex
 complete_line "--force|--help|-h" initdat export -
+complete_line "DATA1|DATA2|My\\ page" initdat export p.idp ""
+complete_line "block.blk|notes.txt|p.idp" initdat export p.idp DATA1 ""
 
 if ((failures)); then
     echo "$failures completion case(s) failed"

@@ -284,7 +284,11 @@ bool readBlock(const QByteArray &block, BlockContents *contents)
     contents->legacy = contents->sectionLength == 0;
     if (!checkLengths(block, contents))
         return false;
-    contents->image = block.mid(blockformat::imageOffset, int(contents->imageLength));
+    // checkLengths has bounded the image by the block's size.
+    block::ByteCursor cursor(block, "block");
+    cursor.skip("the header", blockformat::headerSize);
+    if (!cursor.readBytes("the V image", int(contents->imageLength), &contents->image))
+        return setFault(contents, cursor.fault());
     if (!readSection(block, contents))
         return false;
     return readPageTable(contents);
@@ -293,7 +297,7 @@ bool readBlock(const QByteArray &block, BlockContents *contents)
 DescriptorWalker::DescriptorWalker(const uchar *image, int imageLength, const uchar *stream,
                                    int streamLength, int faultBase)
     : m_image(image), m_imageLength(imageLength),
-      m_cursor(stream, streamLength, "page section", faultBase), m_faultBase(faultBase)
+      m_cursor(stream, streamLength, "page section", faultBase)
 {
 }
 
@@ -372,14 +376,14 @@ bool DescriptorWalker::checkDescriptor(const ValueDescriptor &d)
 
 bool DescriptorWalker::next(ValueDescriptor *descriptor)
 {
-    // A fault leaves the walk where it was: work on a copy of the cursor.
-    const block::ByteCursor saved = m_cursor;
+    // A fault leaves the walk where it was, and every later call fails alike.
+    if (m_cursor.failed())
+        return false;
+    const int saved = m_cursor.position();
     int vOffset = m_vOffset;
     ValueDescriptor d;
     const auto failed = [&]() {
-        const block::Fault fault = m_cursor.fault();
-        m_cursor = saved;
-        m_cursor.failAt(int(fault.offset - m_faultBase), fault.what);
+        m_cursor.rewind(saved);
         return false;
     };
     if (!skipGaps(&vOffset))

@@ -119,7 +119,6 @@ private:
     const uchar *m_image;
     int m_imageLength;
     block::ByteCursor m_cursor;
-    int m_faultBase;
     int m_vOffset = 0;
     bool m_checkPages = false;
     std::bitset<256> m_knownPages;

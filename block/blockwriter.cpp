@@ -31,9 +31,7 @@ int descriptorSize(const ValueRecord &record)
                : blockformat::descriptorSize;
 }
 
-} // namespace
-
-void sortAndFillGaps(QList<ValueRecord> &records)
+template <typename Records> void sortAndFill(Records &records)
 {
     // Start addresses are distinct except where a value of no bytes shares
     // its start with the next value of its line; putting the empty one first
@@ -53,8 +51,9 @@ void sortAndFillGaps(QList<ValueRecord> &records)
     }
 }
 
-QByteArray buildPageSection(const PageEntry *pages, int pageCount, int valueCount,
-                            const QList<ValueRecord> &records)
+template <typename Records>
+QByteArray buildSection(const PageEntry *pages, int pageCount, int valueCount,
+                        const Records &records)
 {
     using namespace blockformat;
     int size = 1 + valueCountSize;
@@ -85,6 +84,30 @@ QByteArray buildPageSection(const PageEntry *pages, int pageCount, int valueCoun
             section.append(char(record.stringLength));
     }
     return section;
+}
+
+} // namespace
+
+void sortAndFillGaps(QList<ValueRecord> &records)
+{
+    sortAndFill(records);
+}
+
+void sortAndFillGaps(std::vector<ValueRecord> &records)
+{
+    sortAndFill(records);
+}
+
+QByteArray buildPageSection(const PageEntry *pages, int pageCount, int valueCount,
+                            const QList<ValueRecord> &records)
+{
+    return buildSection(pages, pageCount, valueCount, records);
+}
+
+QByteArray buildPageSectionFromRecords(const PageEntry *pages, int pageCount, int valueCount,
+                                       const std::vector<ValueRecord> &records)
+{
+    return buildSection(pages, pageCount, valueCount, records);
 }
 
 QByteArray assembleBlock(const QByteArray &stamp, const QByteArray &vImage,

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <vector>
+
 // One entry of the page table of the compiled block.
 struct PageEntry {
     quint8 nameLength = 0;   // byte count of `name`, low 8 bits
@@ -35,6 +37,7 @@ namespace blockwriter {
 // start address for the first, the distance from the end of the previous
 // value for the others. Records with equal keys keep their order.
 INITDATBLK_EXPORT void sortAndFillGaps(QList<ValueRecord> &records);
+INITDATBLK_EXPORT void sortAndFillGaps(std::vector<ValueRecord> &records);
 
 // The uncompressed page section: the page count (low 8 bits), `pageCount`
 // page entries, `valueCount` little-endian, then every record preceded by its
@@ -42,6 +45,10 @@ INITDATBLK_EXPORT void sortAndFillGaps(QList<ValueRecord> &records);
 // sorted and carry their gaps (sortAndFillGaps).
 INITDATBLK_EXPORT QByteArray buildPageSection(const PageEntry *pages, int pageCount, int valueCount,
                                               const QList<ValueRecord> &records);
+// The same over records held in a std::vector (no node per record).
+INITDATBLK_EXPORT QByteArray buildPageSectionFromRecords(const PageEntry *pages, int pageCount,
+                                                         int valueCount,
+                                                         const std::vector<ValueRecord> &records);
 
 // The whole block: the header template with `stamp` written over the time
 // stamp area (bytes beyond 16 are ignored), the lengths, the V image, the

@@ -52,14 +52,6 @@ bool ByteCursor::require(int length, const char *what)
                     .arg(m_size - m_pos));
 }
 
-bool ByteCursor::readByte(const char *what, quint8 *value)
-{
-    if (!require(1, what))
-        return false;
-    *value = m_data[m_pos++];
-    return true;
-}
-
 bool ByteCursor::readBigEndian16(const char *what, quint16 *value)
 {
     if (!require(2, what))

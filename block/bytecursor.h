@@ -39,6 +39,8 @@ public:
     // whole area.
     ByteCursor(const uchar *data, int size, const char *area, qint64 base = 0);
     ByteCursor(const QByteArray &bytes, const char *area, qint64 base = 0);
+    // The cursor keeps a pointer into the bytes: a temporary would not outlive it.
+    ByteCursor(QByteArray &&, const char *, qint64 = 0) = delete;
 
     qint64 offset() const { return m_base + m_pos; }
     int position() const { return m_pos; }
@@ -50,7 +52,15 @@ public:
 
     // Each read names what it reads, for the fault text "<what> needs <n>
     // bytes, but only <m> remain". False (nothing read) at a fault.
-    bool readByte(const char *what, quint8 *value);
+    bool readByte(const char *what, quint8 *value)
+    {
+        // The common case inline: descriptors are read byte by byte.
+        if (m_pos < m_size && !failed()) {
+            *value = m_data[m_pos++];
+            return true;
+        }
+        return require(1, what);
+    }
     bool readBigEndian16(const char *what, quint16 *value);
     bool readLittleEndian16(const char *what, quint16 *value);
     bool readBigEndian32(const char *what, quint32 *value);
@@ -58,6 +68,12 @@ public:
     bool readBytes(const char *what, int length, QByteArray *value);
     // Moves past `length` bytes without reading them.
     bool skip(const char *what, int length);
+    // Moves back to `position` (not beyond the current one); a fault stays.
+    void rewind(int position)
+    {
+        if (position >= 0 && position < m_pos)
+            m_pos = position;
+    }
     // The byte at the cursor without moving; only when !atEnd().
     quint8 peek() const { return m_data[m_pos]; }
 

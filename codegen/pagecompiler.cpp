@@ -29,23 +29,31 @@ constexpr int addressSpace = blockformat::maxVImageSize; // table entries: VB0 .
 // cleared once when it is created.
 struct WorkTables {
     quint8 usedMap[addressSpace]; // 1 once a value has assigned the byte
-    int firstSite[addressSpace];  // the value that assigned it (index into the sites)
+    int firstSite[addressSpace];  // the value that assigned it (index into the checked values)
     // The V image under construction. Bytes no value assigns stay 0, which is
     // what filling the gaps with zeros after every value would give.
     char image[addressSpace];
 };
 
-// A checked line that places values, kept from the first pass to the second.
+// A checked line that places values, kept from the first pass to the second
+// in compact form: its values' bytes lie in one pool.
 struct CheckedLine {
-    int number = 0; // 1-based line number
-    syntax::ParsedLine parsed;
+    int page = 0;
+    int number = 0;    // 1-based line number
+    int lineStart = 0; // offset of the line in its page text
+    int startAddress = 0;
+    int firstValue = 0; // index of its first value
+    int valueCount = 0;
 };
 
-// The value token that assigned a byte: page, checked line, token index.
-struct Site {
-    int page;
-    int slot;
-    int token;
+struct CheckedValue {
+    int line = 0; // index of its line
+    int byteOffset = 0;
+    int byteCount = 0;
+    quint8 tag = 0;
+    quint8 stringLength = 0;
+    int column = 0; // 1-based
+    int tokenLength = 0;
 };
 
 class Compiler
@@ -58,15 +66,19 @@ private:
     bool refuseOversizedProject();
     bool refuse(const QString &notice);
     bool abortUnreadable();
+    void reserveForText();
     bool checkAllLines();
     void checkPage(int page);
-    void checkOneLine(int page, int number, const QString &line, syntax::ParsedLine &parsed);
+    void checkOneLine(int page, int number, int lineStart, const syntax::ParsedLine &parsed);
+    void keepLine(int page, int number, int lineStart, const syntax::ParsedLine &parsed);
     bool placeAllValues();
-    void placeLine(int page, int slot);
-    bool placeValue(int page, int slot, int valueIndex, int *address);
-    bool placeByte(const Site &site, char byte, int address);
+    void placeLine(const CheckedLine &line);
+    bool placeValue(int valueIndex, int *address);
+    bool placeByte(int valueIndex, char byte, int address);
+    void collect(int valueIndex, int start);
     void report(int code, int page, int line, int column, const QString &token);
-    void reportAt(int code, const Site &site);
+    void reportAt(int code, int valueIndex);
+    QString tokenOf(const CheckedValue &value) const;
     void assemble();
     void fillPageEntries(PageEntry *entries) const;
 
@@ -75,13 +87,15 @@ private:
     int pageCount = 0;
     int addressLimit = 0;
     QVector<QByteArray> localNames;
-    std::vector<std::vector<CheckedLine>> checked;
-    std::vector<Site> sites;
+    std::vector<CheckedLine> lines;
+    std::vector<CheckedValue> values;
+    std::vector<int> pageFirstLine; // per page, and one past the last
+    QByteArray pool;
     std::unique_ptr<WorkTables> tables;
     int highestAddress = 0;
     int imageLength = 0;
     int valueCount = 0;
-    QList<ValueRecord> records;
+    std::vector<ValueRecord> records;
 };
 
 void Compiler::run()
@@ -162,23 +176,48 @@ void Compiler::report(int code, int page, int line, int column, const QString &t
     out.diagnostics.append(d);
 }
 
-void Compiler::reportAt(int code, const Site &site)
+void Compiler::reportAt(int code, int valueIndex)
 {
-    const CheckedLine &line = checked[size_t(site.page)][size_t(site.slot)];
-    report(code, site.page, line.number, line.parsed.column(site.token),
-           line.parsed.tokenText(site.token));
+    const CheckedValue &value = values[size_t(valueIndex)];
+    const CheckedLine &line = lines[size_t(value.line)];
+    report(code, line.page, line.number, value.column, tokenOf(value));
+}
+
+// The token as the line checker saw it: tabs as blanks.
+QString Compiler::tokenOf(const CheckedValue &value) const
+{
+    const CheckedLine &line = lines[size_t(value.line)];
+    QString token =
+        in.pages.at(line.page).text.mid(line.lineStart + value.column - 1, value.tokenLength);
+    return token.replace(QLatin1Char('\t'), QLatin1Char(' '));
 }
 
 // --- First pass: check every line ------------------------------------------
 
+// Compact records reserved once for the whole text: a value takes at least
+// two characters with its separator.
+void Compiler::reserveForText()
+{
+    qint64 characters = 0;
+    for (const SourcePage &page : in.pages)
+        characters += page.text.size();
+    const size_t estimate = size_t(std::min<qint64>(characters, 1 << 24));
+    values.reserve(estimate / 8);
+    lines.reserve(estimate / 32);
+    pool.reserve(int(estimate / 4));
+}
+
 bool Compiler::checkAllLines()
 {
-    checked.resize(size_t(pageCount));
+    reserveForText();
+    pageFirstLine.assign(size_t(pageCount) + 1, 0);
     for (int i = 0; i < pageCount; ++i) {
         if (in.pages.at(i).textUnreadable)
             return abortUnreadable();
+        pageFirstLine[size_t(i)] = int(lines.size());
         checkPage(i);
     }
+    pageFirstLine[size_t(pageCount)] = int(lines.size());
     return true;
 }
 
@@ -191,7 +230,8 @@ void Compiler::checkPage(int page)
     for (;;) {
         const int end = text.indexOf(QLatin1Char('\n'), from);
         const int length = (end < 0 ? text.size() : end) - from;
-        checkOneLine(page, number, text.mid(from, length), parsed);
+        syntax::parseLine(text.constData() + from, length, in.lookup, in.vAreaSize, &parsed);
+        checkOneLine(page, number, from, parsed);
         if (end < 0)
             break;
         from = end + 1;
@@ -199,9 +239,8 @@ void Compiler::checkPage(int page)
     }
 }
 
-void Compiler::checkOneLine(int page, int number, const QString &line, syntax::ParsedLine &parsed)
+void Compiler::checkOneLine(int page, int number, int lineStart, const syntax::ParsedLine &parsed)
 {
-    syntax::parseLine(line, in.lookup, in.vAreaSize, &parsed);
     if (parsed.code != InitDatOk) {
         report(parsed.code, page, number, parsed.column(parsed.failedToken),
                parsed.tokenText(parsed.failedToken));
@@ -220,10 +259,34 @@ void Compiler::checkOneLine(int page, int number, const QString &line, syntax::P
             return;
         }
     }
-    CheckedLine kept;
-    kept.number = number;
-    kept.parsed = parsed;
-    checked[size_t(page)].push_back(std::move(kept));
+    keepLine(page, number, lineStart, parsed);
+}
+
+void Compiler::keepLine(int page, int number, int lineStart, const syntax::ParsedLine &parsed)
+{
+    CheckedLine line;
+    line.page = page;
+    line.number = number;
+    line.lineStart = lineStart;
+    // An address beyond the tables starts at their end, so that its first
+    // byte fails the range check.
+    line.startAddress = int(std::min<qint64>(parsed.startAddress, addressSpace));
+    line.firstValue = int(values.size());
+    line.valueCount = parsed.values.size();
+    for (int k = 0; k < parsed.values.size(); ++k) {
+        const syntax::ParsedValue &source = parsed.values.at(k);
+        CheckedValue value;
+        value.line = int(lines.size());
+        value.byteOffset = pool.size();
+        value.byteCount = source.bytes.size();
+        value.tag = source.tag;
+        value.stringLength = source.stringLength;
+        value.column = parsed.column(k + 1);
+        value.tokenLength = parsed.tokens.at(k + 1).length;
+        pool.append(source.bytes);
+        values.push_back(value);
+    }
+    lines.push_back(line);
 }
 
 // --- Second pass: place every value ----------------------------------------
@@ -231,51 +294,46 @@ void Compiler::checkOneLine(int page, int number, const QString &line, syntax::P
 bool Compiler::placeAllValues()
 {
     tables = std::make_unique<WorkTables>(); // value-initialised: all zero
+    if (in.collectValues)
+        out.values.reserve(int(values.size()));
+    records.reserve(values.size());
     for (int i = 0; i < pageCount; ++i) {
         // Properties that cannot be read would drop the page's password from
         // the block without a word.
         if (in.pages.at(i).propertiesUnreadable)
             return abortUnreadable();
-        const int lines = int(checked[size_t(i)].size());
-        for (int slot = 0; slot < lines; ++slot)
-            placeLine(i, slot);
+        for (int l = pageFirstLine[size_t(i)]; l < pageFirstLine[size_t(i) + 1]; ++l)
+            placeLine(lines[size_t(l)]);
     }
     return true;
 }
 
-void Compiler::placeLine(int page, int slot)
+void Compiler::placeLine(const CheckedLine &line)
 {
-    const syntax::ParsedLine &parsed = checked[size_t(page)][size_t(slot)].parsed;
-    // An address beyond the tables starts at their end, so that its first
-    // byte fails the range check.
-    int address = int(std::min<qint64>(parsed.startAddress, addressSpace));
-    valueCount += parsed.values.size();
-    for (int k = 0; k < parsed.values.size(); ++k) {
-        if (!placeValue(page, slot, k, &address))
+    int address = line.startAddress;
+    valueCount += line.valueCount;
+    for (int k = 0; k < line.valueCount; ++k) {
+        if (!placeValue(line.firstValue + k, &address))
             return;
     }
 }
 
 // Places one value at `*address` and moves it on; false when the rest of the
 // line is abandoned.
-bool Compiler::placeValue(int page, int slot, int valueIndex, int *address)
+bool Compiler::placeValue(int valueIndex, int *address)
 {
-    const CheckedLine &line = checked[size_t(page)][size_t(slot)];
-    const syntax::ParsedValue &value = line.parsed.values.at(valueIndex);
-    const Site site{page, slot, valueIndex + 1};
+    const CheckedValue &value = values[size_t(valueIndex)];
     const int start = *address;
     // A value of no bytes is placed nowhere, but its descriptor still names
     // its address: keep that inside the tables.
-    if (value.bytes.isEmpty() && start >= addressSpace) {
-        reportAt(InitDatErrAddressRange, site);
+    if (value.byteCount == 0 && start >= addressSpace) {
+        reportAt(InitDatErrAddressRange, valueIndex);
         return false;
     }
-    const int siteIndex = int(sites.size());
-    sites.push_back(site);
-    for (const char byte : value.bytes) {
-        if (!placeByte(site, byte, *address))
+    const char *bytes = pool.constData() + value.byteOffset;
+    for (int i = 0; i < value.byteCount; ++i) {
+        if (!placeByte(valueIndex, bytes[i], *address))
             return false;
-        tables->firstSite[*address] = siteIndex;
         ++*address;
     }
     if (!out.diagnostics.isEmpty())
@@ -283,45 +341,54 @@ bool Compiler::placeValue(int page, int slot, int valueIndex, int *address)
     // Every byte up to the highest one assigned belongs to the image, even
     // when only a value of no bytes was met so far.
     imageLength = std::max(imageLength, highestAddress + 1);
+    collect(valueIndex, start);
+    return true;
+}
+
+void Compiler::collect(int valueIndex, int start)
+{
+    const CheckedValue &value = values[size_t(valueIndex)];
+    const CheckedLine &line = lines[size_t(value.line)];
     ValueRecord record;
     record.startAddress = start;
-    record.length = value.bytes.size();
+    record.length = value.byteCount;
     record.typeTag = char(value.tag);
     record.stringLength = value.stringLength;
-    record.continuation = valueIndex > 0 ? 1 : 0;
-    record.pageIndex = quint8(page & 0xFF);
-    records.append(record);
-
+    record.continuation = valueIndex > line.firstValue ? 1 : 0;
+    record.pageIndex = quint8(line.page & 0xFF);
+    records.push_back(record);
+    if (!in.collectValues)
+        return;
     PlacedValue placed;
     placed.address = start;
     placed.length = record.length;
     placed.tag = value.tag;
     placed.stringLength = value.stringLength;
     placed.continuation = record.continuation;
-    placed.pageIndex = page;
+    placed.pageIndex = line.page;
     placed.line = line.number;
-    placed.column = line.parsed.column(valueIndex + 1);
-    placed.token = line.parsed.tokenText(valueIndex + 1);
+    placed.column = value.column;
+    placed.token = tokenOf(value);
     out.values.append(placed);
-    return true;
 }
 
 // False (reported) for a byte beyond V memory or one assigned before.
-bool Compiler::placeByte(const Site &site, char byte, int address)
+bool Compiler::placeByte(int valueIndex, char byte, int address)
 {
     WorkTables &t = *tables;
     if (address >= addressLimit) {
-        reportAt(InitDatErrAddressRange, site);
+        reportAt(InitDatErrAddressRange, valueIndex);
         return false;
     }
     if (t.usedMap[address]) {
         // Both assignments are reported, the earlier first.
-        reportAt(InitDatErrOverlap, sites[size_t(t.firstSite[address])]);
-        reportAt(InitDatErrOverlap, site);
+        reportAt(InitDatErrOverlap, t.firstSite[address]);
+        reportAt(InitDatErrOverlap, valueIndex);
         return false;
     }
     t.image[address] = byte;
     t.usedMap[address] = 1;
+    t.firstSite[address] = valueIndex;
     imageLength = std::max(imageLength, address + 1);
     highestAddress = std::max(highestAddress, address);
     return true;
@@ -357,8 +424,10 @@ void Compiler::assemble()
     out.image = QByteArray(tables->image, imageLength);
     out.usedMap = QByteArray(reinterpret_cast<const char *>(tables->usedMap), imageLength);
     blockwriter::sortAndFillGaps(records);
-    out.pageSection = blockwriter::buildPageSection(entries.data(), pageCount, valueCount, records);
+    out.pageSection =
+        blockwriter::buildPageSectionFromRecords(entries.data(), pageCount, valueCount, records);
     out.block = blockwriter::assembleBlock(in.stamp, out.image, out.pageSection);
+    out.valueCount = valueCount;
     out.notices.append(QObject::tr("Block Size = %1 (bytes), 0 errors.").arg(out.image.size()));
     out.outcome = CompileOutput::Compiled;
 }

@@ -34,6 +34,7 @@ struct CompileInput {
     QByteArray stamp;             // time stamp bytes for the header (at most 16 used)
     bool stampUnreadable = false; // the stamp could not be read: no block is made
     int priorErrorCount = 0;      // errors counted before this compile (summary line)
+    bool collectValues = true;    // fill CompileOutput::values
 };
 
 // One error of one page line.
@@ -78,6 +79,7 @@ struct CompileOutput {
     QVector<PlacedValue> values;     // in placement order
     QByteArray pageSection;          // uncompressed page section
     QByteArray block;                // the compiled block
+    int valueCount = 0;              // values the block describes
 };
 
 // Compiles the pages. Reports nothing anywhere; the caller shows the

@@ -2,6 +2,7 @@
 // what the compile reports, writes the used-address file.
 #include "codegen/pagecompiler.h"
 #include "codegen/usedaddressfile.h"
+#include "compiler/compileproject.h"
 #include "compiler/initdatblkcompiler.h"
 #include "compiler/projectinput.h"
 
@@ -20,36 +21,48 @@ void show(const codegen::CompileOutput &output, ErrorShowListWidget *errorList,
         errorList->append(notice);
 }
 
+// Reads the project and compiles it with the given symbols; the V size and
+// page count read are handed back for the compiler's workspace.
+codegen::CompileOutput compileWith(const QString &path, PrjSymbolOperator *symbols,
+                                   int priorErrorCount, bool collectValues, int *vAreaSize,
+                                   int *pageCount)
+{
+    codegen::CompileInput input;
+    const bool listed = projectinput::read(path, &input);
+    *vAreaSize = input.vAreaSize;
+    *pageCount = input.pages.size();
+    if (!listed) {
+        // An empty page list is otherwise indistinguishable from a project
+        // without pages: the notice alone, no error counted.
+        codegen::CompileOutput output;
+        output.outcome = codegen::CompileOutput::Unreadable;
+        output.notices.append(codegen::unreadableProjectNotice());
+        return output;
+    }
+    input.lookup = projectinput::lookupThrough(symbols);
+    input.priorErrorCount = priorErrorCount;
+    input.collectValues = collectValues;
+    return codegen::compilePages(input);
+}
+
 } // namespace
 
-bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &block,
+bool InitDatBlkCompiler::compileBlock(const QString &path, QByteArray &block,
                                       ErrorShowListWidget *errorList, int &errorCount,
                                       int &reserved)
 {
     // Every store read of this compile sees one state of the project, so a
     // decompile committing meanwhile cannot leave it half of each page set.
-    const PrjStoreReadScope readScope(projectPath);
-    symbolOperator =
-        PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), projectPath);
+    const PrjStoreReadScope readScope(path);
+    symbolOperator = PrjSymbolOperator::getInstance(QStringLiteral("InitDatBlkCompiler"), path);
     valueCount = 0;
-    this->projectPath = projectPath;
+    projectPath = path;
     reserved = 0;
 
-    codegen::CompileInput input;
-    const bool listed = projectinput::read(projectPath, &input);
-    vAreaSize = input.vAreaSize;
-    if (!listed) {
-        if (errorList)
-            errorList->append(codegen::unreadableProjectNotice());
-        return false;
-    }
-    pageCount = input.pages.size();
-    input.lookup = projectinput::lookupThrough(symbolOperator);
-    input.priorErrorCount = errorCount;
-
-    const codegen::CompileOutput output = codegen::compilePages(input);
+    const codegen::CompileOutput output =
+        compileWith(path, symbolOperator, errorCount, false, &vAreaSize, &pageCount);
     errorCount += output.errorCount;
-    show(output, errorList, projectPath);
+    show(output, errorList, path);
     switch (output.outcome) {
     case codegen::CompileOutput::Compiled:
         break;
@@ -61,10 +74,27 @@ bool InitDatBlkCompiler::compileBlock(const QString &projectPath, QByteArray &bl
     }
     vImage = output.image;
     pageValueTable = output.pageSection;
-    valueCount = output.values.size();
+    valueCount = output.valueCount;
     block = output.block;
     // A used-address file that cannot be written is not reported; the block
     // stands on its own.
-    usedaddressfile::write(projectPath, output.usedMap);
+    usedaddressfile::write(path, output.usedMap);
     return true;
 }
+
+namespace initdat {
+
+codegen::CompileOutput compileProject(const QString &projectPath, bool collectValues)
+{
+    const PrjStoreReadScope readScope(projectPath);
+    const QString owner = QStringLiteral("InitDatBlkCompiler");
+    PrjSymbolOperator *symbols = PrjSymbolOperator::getInstance(owner, projectPath);
+    int vAreaSize = 0;
+    int pageCount = 0;
+    codegen::CompileOutput output =
+        compileWith(projectPath, symbols, 0, collectValues, &vAreaSize, &pageCount);
+    PrjSymbolOperator::releaseInstance(owner, symbols);
+    return output;
+}
+
+} // namespace initdat

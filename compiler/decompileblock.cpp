@@ -10,7 +10,7 @@ bool decompileProject(const QString &projectPath, const QByteArray &block, QStri
 {
     if (refusal)
         refusal->clear();
-    const decompile::RenderOutput rendered = decompile::renderBlock(block);
+    const decompile::RenderOutput rendered = decompile::renderBlock(block, false);
     if (!rendered.success) {
         if (refusal)
             *refusal = rendered.fault.text();
@@ -21,7 +21,7 @@ bool decompileProject(const QString &projectPath, const QByteArray &block, QStri
 
 } // namespace initdat
 
-bool InitDatBlkCompiler::decompileBlock(const QString &projectPath, const QByteArray &block)
+bool InitDatBlkCompiler::decompileBlock(const QString &path, const QByteArray &block)
 {
-    return initdat::decompileProject(projectPath, block, nullptr);
+    return initdat::decompileProject(path, block, nullptr);
 }

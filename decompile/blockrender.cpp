@@ -44,14 +44,23 @@ void appendValue(PageText &page, const blockreader::ValueDescriptor &d, Rendered
     value->line = page.startsWithNewLine ? page.lines : page.lines + 1;
 }
 
-void renderValues(const blockreader::BlockContents &contents,
-                  const QVector<blockreader::ValueDescriptor> &descriptors,
-                  std::array<PageText, 256> &texts, QBitArray &covered, RenderOutput *out)
+// Walks and renders every descriptor; the first fault ends the walk.
+block::Fault renderValues(const blockreader::BlockContents &contents, bool collectValues,
+                          std::array<PageText, 256> &texts, QBitArray &covered, RenderOutput *out)
 {
     const uchar *image = bytesOf(contents.image);
-    out->values.reserve(descriptors.size());
-    for (const blockreader::ValueDescriptor &d : descriptors) {
-        RenderedValue value;
+    const QByteArray &section = contents.section;
+    blockreader::DescriptorWalker walker(
+        image, contents.image.size(), bytesOf(section) + contents.descriptorOffset,
+        section.size() - contents.descriptorOffset, contents.descriptorOffset);
+    walker.setKnownPages(blockreader::knownPages(contents));
+    if (collectValues)
+        out->values.reserve(int(contents.valueCount));
+    blockreader::ValueDescriptor d;
+    RenderedValue value;
+    for (quint32 i = 0; i < contents.valueCount; ++i) {
+        if (!walker.next(&d))
+            return walker.failure();
         value.address = d.address;
         value.width = d.width;
         value.tag = d.tag;
@@ -61,8 +70,10 @@ void renderValues(const blockreader::BlockContents &contents,
         appendValue(texts[d.pageIndex], d, &value);
         if (d.width > 0)
             covered.fill(true, d.address, d.address + d.width);
-        out->values.append(value);
+        if (collectValues)
+            out->values.append(value);
     }
+    return block::Fault();
 }
 
 QString fallbackText(const QByteArray &image, const QBitArray &covered)
@@ -106,6 +117,11 @@ QString fallbackPageName()
 
 RenderOutput renderBlock(const QByteArray &block)
 {
+    return renderBlock(block, true);
+}
+
+RenderOutput renderBlock(const QByteArray &block, bool collectValues)
+{
     RenderOutput out;
     if (block.isEmpty()) {
         out.emptyBlock = true;
@@ -117,13 +133,13 @@ RenderOutput renderBlock(const QByteArray &block)
         out.fault = contents.failure;
         return out;
     }
-    QVector<blockreader::ValueDescriptor> descriptors;
-    out.fault = blockreader::walkDescriptors(contents, &descriptors);
-    if (!out.fault.isEmpty())
-        return out;
     std::array<PageText, 256> texts;
     QBitArray covered(contents.image.size());
-    renderValues(contents, descriptors, texts, covered, &out);
+    out.fault = renderValues(contents, collectValues, texts, covered, &out);
+    if (!out.fault.isEmpty()) {
+        out.values.clear();
+        return out;
+    }
     out.pages.reserve(contents.pages.size());
     for (const blockreader::PageTableEntry &entry : contents.pages)
         out.pages.append(renderedPage(entry, texts));

@@ -43,5 +43,7 @@ struct RenderOutput {
 
 // Reads and renders the whole block; on a fault nothing but the fault is set.
 INITDATBLK_EXPORT RenderOutput renderBlock(const QByteArray &block);
+// The same; `values` is filled only when `collectValues` is set.
+INITDATBLK_EXPORT RenderOutput renderBlock(const QByteArray &block, bool collectValues);
 
 } // namespace decompile

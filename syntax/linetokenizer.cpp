@@ -14,10 +14,8 @@ QString replaceTabWithSpace(QString text)
     return text;
 }
 
-int findCommentPosition(const QString &line)
+int commentPosition(const QChar *s, int n)
 {
-    const QChar *s = line.constData();
-    const int n = line.size();
     int found = -1;
     scanQuotedText(
         s, n, [](int, int) { return true; },
@@ -31,6 +29,11 @@ int findCommentPosition(const QString &line)
             return true;
         });
     return found;
+}
+
+int findCommentPosition(const QString &line)
+{
+    return commentPosition(line.constData(), line.size());
 }
 
 void splitTokenSpans(const QChar *s, int n, QVector<TokenSpan> *spans)

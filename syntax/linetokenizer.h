@@ -26,3 +26,6 @@ struct TokenSpan {
 // The same split as splitStr over `length` characters at `text`, as
 // positions instead of copies; appended to `spans`.
 INITDATBLK_EXPORT void splitTokenSpans(const QChar *text, int length, QVector<TokenSpan> *spans);
+
+// findCommentPosition over `length` characters at `text`.
+INITDATBLK_EXPORT int commentPosition(const QChar *text, int length);

@@ -42,10 +42,13 @@ struct ParsedLine {
     int textOffset = 0;          // where `text` starts in the line
     QVector<TokenSpan> tokens;   // the tokens of `text`, address first
     int failedToken = -1;        // index in `tokens` of the token that failed, or -1
-    QString address;             // the address after symbol replacement and colon cut
+    QString address;             // the checked address (symbol replaced) once addressPassed()
     int widthCode = 0;           // 0 byte, 1 word, 2 double word
     qint64 startAddress = 0;     // the address's byte offset
     QVector<ParsedValue> values; // the values that passed; value k is token k + 1
+    // Value records of earlier lines kept for reuse, so that parsing line
+    // after line into one ParsedLine reuses their storage.
+    QVector<ParsedValue> spareValues;
 
     // A line that places values (or has an address without values).
     bool hasData() const { return code == 0 && !tokens.isEmpty(); }
@@ -62,5 +65,8 @@ struct ParsedLine {
 // memory of `vAreaSize` bytes. `lookup` may be empty: then no name is a symbol.
 INITDATBLK_EXPORT void parseLine(const QString &line, const SymbolLookup &lookup, int vAreaSize,
                                  ParsedLine *parsed);
+// The same over `length` characters at `line`.
+INITDATBLK_EXPORT void parseLine(const QChar *line, int length, const SymbolLookup &lookup,
+                                 int vAreaSize, ParsedLine *parsed);
 
 } // namespace syntax

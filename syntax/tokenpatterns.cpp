@@ -34,12 +34,25 @@ bool isSign(ushort u)
     return u == '+' || u == '-';
 }
 
+bool startsWith(const QChar *s, int n, const char *prefix)
+{
+    int i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= n || s[i].unicode() != ushort(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isSymbolNameToken(const QString &token)
 {
-    const QChar *s = token.constData();
-    const int n = token.size();
+    return isSymbolNameToken(token.constData(), token.size());
+}
+
+bool isSymbolNameToken(const QChar *s, int n)
+{
     if (n == 0)
         return false;
     const ushort first = s[0].unicode();
@@ -56,9 +69,12 @@ bool isSymbolNameToken(const QString &token)
 
 bool isNumberToken(const QString &token)
 {
-    const QChar *s = token.constData();
-    const int n = token.size();
-    if (token.startsWith(QLatin1String("16#"))) {
+    return isNumberToken(token.constData(), token.size());
+}
+
+bool isNumberToken(const QChar *s, int n)
+{
+    if (startsWith(s, n, "16#")) {
         if (n == 3)
             return false;
         for (int i = 3; i < n; ++i) {
@@ -68,7 +84,7 @@ bool isNumberToken(const QString &token)
         }
         return true;
     }
-    if (token.startsWith(QLatin1String("2#"))) {
+    if (startsWith(s, n, "2#")) {
         if (n == 2)
             return false;
         for (int i = 2; i < n; ++i) {
@@ -82,7 +98,7 @@ bool isNumberToken(const QString &token)
     int i = 0;
     if (i < n && isSign(s[i].unicode()))
         ++i;
-    if (QStringView(token).mid(i) == QLatin1String("INF"))
+    if (n - i == 3 && startsWith(s + i, 3, "INF"))
         return true;
     if (!skipDigits(s, n, i))
         return false;
@@ -103,11 +119,15 @@ bool isNumberToken(const QString &token)
 
 bool isStringToken(const QString &token)
 {
-    const int n = token.size();
+    return isStringToken(token.constData(), token.size());
+}
+
+bool isStringToken(const QChar *s, int n)
+{
     if (n < 2)
         return false;
-    const QChar first = token.at(0);
+    const QChar first = s[0];
     if (first != QLatin1Char('"') && first != QLatin1Char('\''))
         return false;
-    return token.at(n - 1) == first;
+    return s[n - 1] == first;
 }

@@ -15,3 +15,8 @@ INITDATBLK_EXPORT bool isNumberToken(const QString &token);
 // A string literal: at least two characters, starting and ending with the same
 // quote, " or ', anything in between.
 INITDATBLK_EXPORT bool isStringToken(const QString &token);
+
+// The same tests over `n` characters at `s`.
+INITDATBLK_EXPORT bool isSymbolNameToken(const QChar *s, int n);
+INITDATBLK_EXPORT bool isNumberToken(const QChar *s, int n);
+INITDATBLK_EXPORT bool isStringToken(const QChar *s, int n);

@@ -19,8 +19,8 @@ QByteArray bytes(std::initializer_list<int> values)
 
 TEST(ByteCursor, ReadsFieldsInTheirByteOrders)
 {
-    block::ByteCursor cursor(bytes({0x12, 0x34, 0x12, 0x34, 1, 2, 3, 4, 1, 2, 3, 4, 7, 'a', 'b'}),
-                             "page section");
+    const QByteArray data = bytes({0x12, 0x34, 0x12, 0x34, 1, 2, 3, 4, 1, 2, 3, 4, 7, 'a', 'b'});
+    block::ByteCursor cursor(data, "page section");
     quint16 be16 = 0;
     quint16 le16 = 0;
     quint32 be32 = 0;
@@ -94,7 +94,8 @@ TEST(ByteCursor, ReadThatDoesNotFitRecordsOneFaultAndStaysPut)
 
 TEST(ByteCursor, FirstFaultSticks)
 {
-    block::ByteCursor cursor(bytes({1, 2}), "block");
+    const QByteArray data = bytes({1, 2});
+    block::ByteCursor cursor(data, "block");
     quint32 d = 0;
     quint8 b = 0;
     EXPECT_FALSE(cursor.readBigEndian32("the image length", &d));

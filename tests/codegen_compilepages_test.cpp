@@ -2,11 +2,14 @@
 // the column and text of the offending token, the placed values, and a block
 // byte-identical to the one a compile of the same pages in a project gives.
 #include "codegen/pagecompiler.h"
+#include "compiler/compileproject.h"
 #include "compiler/initdatblkcompiler.h"
 #include "testproject.h"
 
 #include <errorshowlistwidget.h>
 #include <prjproject.h>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,27 @@ TEST(CompilePages, SameBlockAsTheProjectCompile)
     ASSERT_TRUE(out.success());
     EXPECT_EQ(hexBytes(out.block), hexBytes(block));
     EXPECT_EQ(readFile(project.dir() + QStringLiteral("/usevinidb.dat")), out.usedMap);
+
+    // The project read as a compile reads it gives the same block.
+    const codegen::CompileOutput fromProject = initdat::compileProject(project.path());
+    ASSERT_TRUE(fromProject.success());
+    EXPECT_EQ(hexBytes(fromProject.block), hexBytes(block));
+    EXPECT_EQ(fromProject.values.size(), out.values.size());
+}
+
+TEST(CompileProject, ReportsWithColumnsAndWritesNothing)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\n\tVB1 7, Nope")));
+    const codegen::CompileOutput out = initdat::compileProject(project.path());
+    expectDiagnostics(out, {{0, 2, 9, -2, "Nope", undefined}});
+    EXPECT_EQ(out.notices, QStringList{QStringLiteral("Block Size = 0 (bytes), 1 errors.")});
+    EXPECT_FALSE(QFile::exists(project.dir() + QStringLiteral("/usevinidb.dat")));
+
+    const codegen::CompileOutput missing =
+        initdat::compileProject(project.dir() + QStringLiteral("/missing.idp"));
+    EXPECT_EQ(missing.outcome, codegen::CompileOutput::Unreadable);
+    EXPECT_EQ(missing.notices, QStringList{codegen::unreadableProjectNotice()});
 }
 
 } // namespace

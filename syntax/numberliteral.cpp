@@ -1,0 +1,121 @@
+#include "syntax/numberliteral.h"
+
+#include "block/blockformat.h"
+#include "syntax/errorcodes.h"
+
+namespace numberliteral {
+namespace {
+
+constexpr quint64 beyond32 = quint64(1) << 33; // any magnitude above every limit
+
+int digitValue(ushort u, int base)
+{
+    int v = -1;
+    if (u >= '0' && u <= '9')
+        v = u - '0';
+    else if (u >= 'a' && u <= 'f')
+        v = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+        v = u - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// The digits of `base` at s[0..n); false for an empty run or any other
+// character. A value beyond 32 bits is held as `beyond32`.
+bool readDigits(const QChar *s, int n, int base, quint64 *value)
+{
+    if (n <= 0)
+        return false;
+    quint64 v = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = digitValue(s[i].unicode(), base);
+        if (d < 0)
+            return false;
+        v = v * quint64(base) + quint64(d);
+        if (v >= beyond32)
+            v = beyond32;
+    }
+    *value = v;
+    return true;
+}
+
+struct Width {
+    int bytes;
+    quint64 unsignedMax;
+    qint64 signedMin;
+    qint64 signedMax;
+    uchar binaryTag, hexTag, unsignedTag, signedTag;
+};
+
+const Width &widthOf(int widthCode)
+{
+    using namespace blockformat;
+    static const Width byteWidth{
+        1, 0xFF, -128, 127, TagByteBinary, TagByteHex, TagByteUnsigned, TagByteSigned};
+    static const Width wordWidth{2,          0xFFFF,          -32768,       32767, TagWordBinary,
+                                 TagWordHex, TagWordUnsigned, TagWordSigned};
+    static const Width doubleWordWidth{
+        4,           0xFFFFFFFFu,      -2147483648LL, 2147483647LL, TagDWordBinary,
+        TagDWordHex, TagDWordUnsigned, TagDWordSigned};
+    if (widthCode == InitDatByte)
+        return byteWidth;
+    if (widthCode == InitDatWord)
+        return wordWidth;
+    return doubleWordWidth;
+}
+
+void putBigEndian(quint64 value, int count, unsigned char bytes[4])
+{
+    for (int i = 0; i < count; ++i)
+        bytes[i] = uchar(value >> (8 * (count - 1 - i)));
+}
+
+bool hasPrefix(const QChar *s, int n, const char *prefix, int length)
+{
+    if (n < length)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (s[i].unicode() != ushort(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Result checkAndEncode(const QChar *s, int n, int widthCode, unsigned char bytes[4], int *count,
+                      unsigned char *tag)
+{
+    const Width &w = widthOf(widthCode);
+    *count = w.bytes;
+    quint64 magnitude = 0;
+    if (hasPrefix(s, n, "2#", 2) || hasPrefix(s, n, "16#", 3)) {
+        const bool binary = s[0] == QLatin1Char('2');
+        const int skip = binary ? 2 : 3;
+        if (!readDigits(s + skip, n - skip, binary ? 2 : 16, &magnitude))
+            return General;
+        if (magnitude > w.unsignedMax)
+            return DoesNotFit;
+        *tag = binary ? w.binaryTag : w.hexTag;
+        putBigEndian(magnitude, w.bytes, bytes);
+        return Fits;
+    }
+    const bool sign = n > 0 && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'));
+    if (!readDigits(s + (sign ? 1 : 0), n - (sign ? 1 : 0), 10, &magnitude))
+        return General; // reals, INF, digits outside ASCII
+    if (!sign) {
+        if (magnitude > w.unsignedMax)
+            return DoesNotFit;
+        *tag = w.unsignedTag;
+        putBigEndian(magnitude, w.bytes, bytes);
+        return Fits;
+    }
+    const qint64 value = s[0] == QLatin1Char('-') ? -qint64(magnitude) : qint64(magnitude);
+    if (value < w.signedMin || value > w.signedMax)
+        return DoesNotFit;
+    *tag = w.signedTag;
+    putBigEndian(quint64(value), w.bytes, bytes);
+    return Fits;
+}
+
+} // namespace numberliteral

@@ -1,0 +1,25 @@
+// Integer literals checked and encoded in one pass over their characters:
+// the common case of page text, read once instead of once for the check and
+// once more for the encoding.
+#pragma once
+
+#include "common/initdatexport.h"
+
+#include <QChar>
+
+namespace numberliteral {
+
+enum Result {
+    DoesNotFit = 0, // the literal is not valid for the width (code -5)
+    Fits = 1,       // `bytes` holds the `*count` bytes, `*tag` the value type tag
+    General = -1,   // reals, INF and digits outside ASCII: use isValidDigital and
+                    // the value encoding instead
+};
+
+// A number token (isNumberToken) checked against `widthCode` (0 byte, 1 word,
+// else double word) as isValidDigital does, and encoded as the value
+// encoding does, most significant byte first.
+INITDATBLK_EXPORT Result checkAndEncode(const QChar *s, int n, int widthCode,
+                                        unsigned char bytes[4], int *count, unsigned char *tag);
+
+} // namespace numberliteral

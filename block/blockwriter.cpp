@@ -117,13 +117,14 @@ QByteArray assembleBlock(const QByteArray &stamp, const QByteArray &vImage,
     // qCompress puts the uncompressed length in front of the zlib stream as
     // 4 big-endian bytes; the block carries its own 16-bit hint instead.
     const QByteArray compressed = qCompress(pageSection, -1);
-    const int streamSize = std::max(compressed.size() - 4, 0);
+    const int streamSize = std::max<qsizetype>(compressed.size() - 4, 0);
     const int sectionLength = streamSize + sectionPrefixSize;
 
     QByteArray block;
     block.reserve(headerSize + vImage.size() + sectionLength);
     block.append(reinterpret_cast<const char *>(headerTemplate), headerSize);
-    std::memcpy(block.data() + stampOffset, stamp.constData(), std::min(stamp.size(), stampSize));
+    std::memcpy(block.data() + stampOffset, stamp.constData(),
+                std::min<qsizetype>(stamp.size(), stampSize));
     putBigEndian32(block, sectionLengthOffset, sectionLength);
     putBigEndian32(block, imageLengthOffset, vImage.size());
 

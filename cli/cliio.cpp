@@ -1,7 +1,11 @@
 #include "cli/cliio.h"
 
 #include <QFile>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#else
+#include <QStringDecoder>
+#endif
 
 #include <cstdio>
 
@@ -95,11 +99,21 @@ bool readInput(const QString &path, QByteArray *bytes, QString *error)
 
 bool decodeUtf8(const QByteArray &bytes, QString *text)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec *codec = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString decoded = codec->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)
         return false;
+#else
+    // Stateless: a sequence cut off at the end counts as invalid. A leading
+    // byte order mark stays in the text, as above; the callers drop it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+#endif
     *text = decoded;
     return true;
 }

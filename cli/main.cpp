@@ -4,7 +4,9 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 
 #include <cstdio>
 
@@ -185,8 +187,11 @@ bool argumentsAreUtf8(int argc, char **argv)
 int main(int argc, char **argv)
 {
     // The library stores page text in the local 8-bit encoding; the host's
-    // files and streams are UTF-8 whatever the machine's locale says.
+    // files and streams are UTF-8 whatever the machine's locale says. Qt 6
+    // always uses UTF-8 as the local encoding on Unix.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
     if (!argumentsAreUtf8(argc, argv))
         return ExitUsage;
     QCoreApplication app(argc, argv);

@@ -43,6 +43,15 @@ public:
     static bool insertDatBlock(const QString &projectPath, const QString &pageName,
                                const QString &text);
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5's Q_OBJECT declares trUtf8 beside tr; Qt 6 dropped it. Hosts that
+    // call it keep working: it translates exactly as tr does.
+    static QString trUtf8(const char *sourceText, const char *disambiguation = nullptr, int n = -1)
+    {
+        return tr(sourceText, disambiguation, n);
+    }
+#endif
+
     InitDatBlkCompiler();
     ~InitDatBlkCompiler() override;
 

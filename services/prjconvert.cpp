@@ -167,7 +167,7 @@ QByteArray converStr(const QString &text)
     const int size = text.size();
     auto flushRun = [&](int end) {
         if (end > runStart)
-            out.append(text.midRef(runStart, end - runStart).toLocal8Bit());
+            out.append(QStringView(text).mid(runStart, end - runStart).toLocal8Bit());
     };
     int i = 0;
     while (i < size) {

@@ -50,11 +50,11 @@ QByteArray encodeByte(const QString &value, char &typeTag, unsigned char &string
     using namespace blockformat;
     if (value.startsWith(QLatin1String("2#"))) {
         typeTag = char(TagByteBinary);
-        return lowByte(value.midRef(2).toUShort(nullptr, 2));
+        return lowByte(QStringView(value).mid(2).toUShort(nullptr, 2));
     }
     if (value.startsWith(QLatin1String("16#"))) {
         typeTag = char(TagByteHex);
-        return lowByte(value.midRef(3).toUShort(nullptr, 16));
+        return lowByte(QStringView(value).mid(3).toUShort(nullptr, 16));
     }
     if (value.startsWith(QLatin1Char('"'))) {
         const QByteArray bytes = converStr(innerText(value));
@@ -81,11 +81,11 @@ QByteArray encodeWord(const QString &value, char &typeTag, unsigned char &string
     using namespace blockformat;
     if (value.startsWith(QLatin1String("2#"))) {
         typeTag = char(TagWordBinary);
-        return shortToByteArray(value.midRef(2).toUShort(nullptr, 2));
+        return shortToByteArray(QStringView(value).mid(2).toUShort(nullptr, 2));
     }
     if (value.startsWith(QLatin1String("16#"))) {
         typeTag = char(TagWordHex);
-        return shortToByteArray(value.midRef(3).toUShort(nullptr, 16));
+        return shortToByteArray(QStringView(value).mid(3).toUShort(nullptr, 16));
     }
     if (value.startsWith(QLatin1Char('\''))) {
         typeTag = char(TagWordChars);
@@ -105,11 +105,13 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag, unsigned char &
     using namespace blockformat;
     if (value.startsWith(QLatin1String("2#"))) {
         typeTag = char(TagDWordBinary);
-        return intToByteArray(static_cast<unsigned int>(value.midRef(2).toULong(nullptr, 2)));
+        return intToByteArray(
+            static_cast<unsigned int>(QStringView(value).mid(2).toULong(nullptr, 2)));
     }
     if (value.startsWith(QLatin1String("16#"))) {
         typeTag = char(TagDWordHex);
-        return intToByteArray(static_cast<unsigned int>(value.midRef(3).toULong(nullptr, 16)));
+        return intToByteArray(
+            static_cast<unsigned int>(QStringView(value).mid(3).toULong(nullptr, 16)));
     }
     if (value.startsWith(QLatin1Char('\''))) {
         typeTag = char(TagDWordChars);

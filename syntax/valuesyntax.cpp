@@ -4,7 +4,7 @@
 
 #include <prjconvert.h>
 
-#include <QStringRef>
+#include <QStringView>
 
 namespace {
 
@@ -34,14 +34,14 @@ QString normalizedNumberText(const QString &text)
 // text must be a number of the base, and its value must fit in 32 bits.
 // Qt reads through the 64-bit conversion and then narrows, which is exactly
 // what these do.
-bool convertsUnsigned(const QStringRef &text, int base, qulonglong max)
+bool convertsUnsigned(QStringView text, int base, qulonglong max)
 {
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok, base);
     return ok && value <= maxDoubleWord && value <= max;
 }
 
-bool convertsSigned(const QStringRef &text, qlonglong min, qlonglong max)
+bool convertsSigned(QStringView text, qlonglong min, qlonglong max)
 {
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok, 10);
@@ -63,20 +63,20 @@ bool fitsByteOrWord(const QString &t, qulonglong max, qlonglong signedMin, qlong
     if (isInfinity(t))
         return false;
     if (t.startsWith(QLatin1String("2#")))
-        return convertsUnsigned(t.midRef(2), 2, max);
+        return convertsUnsigned(QStringView(t).mid(2), 2, max);
     if (t.startsWith(QLatin1String("16#")))
-        return convertsUnsigned(t.midRef(3), 16, max);
+        return convertsUnsigned(QStringView(t).mid(3), 16, max);
     if (startsWithSign(t))
-        return convertsSigned(t.midRef(0), signedMin, signedMax);
-    return convertsUnsigned(t.midRef(0), 10, max);
+        return convertsSigned(QStringView(t), signedMin, signedMax);
+    return convertsUnsigned(QStringView(t), 10, max);
 }
 
 bool fitsDoubleWord(const QString &t)
 {
     if (t.startsWith(QLatin1String("2#")))
-        return convertsUnsigned(t.midRef(2), 2, maxDoubleWord);
+        return convertsUnsigned(QStringView(t).mid(2), 2, maxDoubleWord);
     if (t.startsWith(QLatin1String("16#")))
-        return convertsUnsigned(t.midRef(3), 16, maxDoubleWord);
+        return convertsUnsigned(QStringView(t).mid(3), 16, maxDoubleWord);
     if (isInfinity(t))
         return true;
     if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('E'))) {
@@ -89,8 +89,8 @@ bool fitsDoubleWord(const QString &t)
         return ok;
     }
     if (startsWithSign(t))
-        return convertsSigned(t.midRef(0), -2147483648LL, 2147483647LL);
-    return convertsUnsigned(t.midRef(0), 10, maxDoubleWord);
+        return convertsSigned(QStringView(t), -2147483648LL, 2147483647LL);
+    return convertsUnsigned(QStringView(t), 10, maxDoubleWord);
 }
 
 int hexDigitValue(QChar c)

@@ -177,14 +177,14 @@ protected:
 TEST_F(PasswordOnTerminal, TypedTwiceWithoutEcho)
 {
     TerminalHost host({"page", "password", project.path(), "A"});
-    const int status = enter(host, "Sesam1\n", "Sesam1\r\n");
+    const int status = enter(host, "Ses1\n", "Ses1\r\n");
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << host.screen().constData();
-    EXPECT_FALSE(host.screen().contains("Sesam1")) << host.screen().constData();
+    EXPECT_FALSE(host.screen().contains("Ses1")) << host.screen().constData();
     EXPECT_TRUE(host.echoIsOn());
     PrjObjectProperty property = propertyOf(project, QStringLiteral("A"));
     EXPECT_TRUE(property.pwdEnable());
-    EXPECT_EQ(property.pwd(), QStringLiteral("Sesam1"));
+    EXPECT_EQ(property.pwd(), QStringLiteral("Ses1"));
 }
 
 TEST_F(PasswordOnTerminal, RefusedEntriesLeaveThePasswordOff)

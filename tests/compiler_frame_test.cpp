@@ -6,7 +6,9 @@
 
 #include <prjproject.h>
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,42 @@ TEST(CompilerFrame, MetaObjectNamesTheClass)
     EXPECT_EQ(compiler.metaObject()->propertyCount(), QObject::staticMetaObject.propertyCount());
     EXPECT_EQ(InitDatBlkCompiler::tr("no translation installed"),
               QStringLiteral("no translation installed"));
+}
+
+// Translates every text of one context into "context|text|disambiguation|n",
+// so a test sees which context and arguments reached the translation.
+class EchoTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "InitDatBlkCompiler") != 0)
+            return QString();
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(QLatin1String(context), QLatin1String(sourceText),
+                 QLatin1String(disambiguation ? disambiguation : "-"))
+            .arg(n);
+    }
+};
+
+// Qt 6's Q_OBJECT no longer declares trUtf8; the class keeps it for hosts
+// that call it, translating in its own context exactly as tr does.
+TEST(CompilerFrame, TrUtf8TranslatesAsTr)
+{
+    EchoTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    EXPECT_EQ(InitDatBlkCompiler::trUtf8("Block"), QStringLiteral("InitDatBlkCompiler|Block|-|-1"));
+    EXPECT_EQ(InitDatBlkCompiler::trUtf8("Block", "size", 3),
+              InitDatBlkCompiler::tr("Block", "size", 3));
+    EXPECT_EQ(InitDatBlkCompiler::trUtf8("Block", "size", 3),
+              QStringLiteral("InitDatBlkCompiler|Block|size|3"));
+    QT_WARNING_POP
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(InitDatBlkCompiler::tr("Block"), QStringLiteral("Block"));
 }
 
 // What Qt's own stream writes for the two arrays: the record format is that

@@ -168,7 +168,8 @@ TEST(ServicesConvert, EveryCharacterRoundTrips)
     for (uint code = 0x80; code <= 0x10FFFF; code += code < 0x10000 ? 1 : 61) {
         if (code >= 0xD800 && code <= 0xDFFF)
             continue;
-        const QByteArray utf8 = QString::fromUcs4(&code, 1).toUtf8();
+        const char32_t character = code;
+        const QByteArray utf8 = QString::fromUcs4(&character, 1).toUtf8();
         const QString text = reConverStr(utf8);
         ASSERT_FALSE(text.contains(QLatin1Char('$'))) << std::hex << code;
         ASSERT_EQ(converStr(text), utf8) << std::hex << code;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The generated initdat(1) page: it renders without warnings, holds a section
+# for every command that "initdat --help" lists with every option and
+# argument of that command's help, and the sections on page syntax, exit
+# status and files.
+#   manpage-check.sh INITDAT MAN_PAGE
+set -euo pipefail
+cli=$1 page=$2
+export LC_ALL=C.UTF-8 MANWIDTH=200
+
+warnings=$(groff -man -ww -z "$page" 2>&1)
+if [ -n "$warnings" ]; then
+  echo "FAIL: groff warns about $page:"
+  echo "$warnings"
+  exit 1
+fi
+text=$(man -l "$page" 2>/dev/null | col -b)
+
+failures=0
+need() {
+  if ! grep -qF -- "$1" <<<"$text"; then
+    echo "FAIL: the man page lacks '$1'${2:+ ($2)}"
+    failures=$((failures + 1))
+  fi
+}
+
+commands=$("$cli" --help | awk '/^Commands:$/ { on = 1; next } on && /^$/ { exit }
+  on && /^  [a-z]/ { w = ""; for (i = 1; i <= NF && $i ~ /^[a-z][a-z0-9-]*$/; i++) w = w (w == "" ? "" : " ") $i; print w }')
+[ "$(wc -l <<<"$commands")" -ge 10 ] || { echo "FAIL: too few commands in the main help"; exit 1; }
+while IFS= read -r command; do
+  # shellcheck disable=SC2086
+  help=$("$cli" $command --help)
+  need "initdat $command" "section of the command"
+  usage=$(head -n1 <<<"$help")
+  need "${usage#Usage: }" "usage of '$command'"
+  # Every option and argument entry of the command's help.
+  while IFS= read -r term; do
+    need "$term" "entry of '$command --help'"
+  done < <(awk '/^(Options|Arguments):$/ { on = 1; next } /^$/ { on = 0 }
+                on && /^  [^ ]/ { sub(/^  /, ""); split($0, p, /  +/); print p[1] }' <<<"$help")
+done <<<"$commands"
+
+for heading in "PAGE SYNTAX" "EXIT STATUS" "FILES" "usevinidb.dat" "VB" "16#"; do
+  need "$heading"
+done
+
+if ((failures)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "man page covers $(wc -l <<<"$commands") commands"

@@ -86,7 +86,7 @@ bool inflateSection(const uchar *stream, int streamLength, int sizeHint, QByteAr
                 inflateEnd(&zs);
                 return false;
             }
-            buffer.resize(std::min<qsizetype>(buffer.size() * 2, maxSectionSize));
+            buffer.resize(std::min<qsizetype>(qsizetype(buffer.size()) * 2, maxSectionSize));
         }
         zs.next_out = reinterpret_cast<Bytef *>(buffer.data()) + produced;
         zs.avail_out = uInt(buffer.size() - produced);

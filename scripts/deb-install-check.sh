@@ -17,13 +17,17 @@ package=$(dpkg-deb -f "$deb" Package)
 echo "== installing $(basename "$deb")"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 status=0
+page=$(mktemp)
+trap 'rm -f "$page"' EXIT
+# Each step must hold; the first that does not fails the check.
 {
-  version=$(/usr/bin/initdat --version)
-  echo "installed: $version"
-  [[ $version == "initdat "* ]]
-  MANWIDTH=80 man -l /usr/share/man/man1/initdat.1.gz | grep "usevinidb.dat" >/dev/null
-  man -l /usr/share/man/man1/initdat.1.gz | head -n 12
-  pkg-config --modversion "$package" >/dev/null
+  version=$(/usr/bin/initdat --version) &&
+    echo "installed: $version" &&
+    [[ $version == "initdat "* ]] &&
+    MANWIDTH=80 man -l /usr/share/man/man1/initdat.1.gz >"$page" &&
+    grep "usevinidb.dat" "$page" >/dev/null &&
+    head -n 12 "$page" &&
+    pkg-config --modversion "$package" >/dev/null
 } || status=1
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq "$package" >/dev/null
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep "install ok installed" >/dev/null; then

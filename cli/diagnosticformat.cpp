@@ -1,31 +1,15 @@
 #include "cli/diagnosticformat.h"
 
 #include "cli/cliio.h"
+#include "cli/jsonwriter.h"
 
 namespace cli {
 namespace {
 
-// A JSON string literal: quotes, backslashes and control characters escaped,
-// everything else as UTF-8.
+// A JSON string literal, escaped as every JSON output of initdat escapes it.
 QString jsonString(const QString &text)
 {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QStringLiteral("\\") + c;
-        else if (u == '\n')
-            out += QLatin1String("\\n");
-        else if (u == '\r')
-            out += QLatin1String("\\r");
-        else if (u == '\t')
-            out += QLatin1String("\\t");
-        else if (u < 0x20 || u == 0x7F)
-            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + QLatin1Char('"');
+    return QString::fromUtf8(JsonWriter::quoted(text));
 }
 
 // The error number that the message carries ("ERROR 2772:..." gives 2772);

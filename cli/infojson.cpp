@@ -11,31 +11,40 @@
 
 namespace cli {
 
-int writeInfoJson(const QString &projectPath)
+bool readProjectFacts(const QString &projectPath, ProjectFacts *facts)
 {
     if (!requireProject(projectPath))
-        return ExitFailed;
-    QString plcType;
-    QString plcVersion;
-    if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion))
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
+        return false;
+    if (!getPrjPlcTypeVersion(projectPath, facts->plcType, facts->plcVersion)) {
+        fail(projectMessage(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
+        return false;
+    }
     bool symbolsOk = false;
-    const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
-    if (!symbolsOk)
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
-    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    if (pages.isEmpty() && !prjLastError().isEmpty())
-        return fail(projectMessage(projectPath, prjLastError()));
+    facts->symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
+    if (!symbolsOk) {
+        fail(projectMessage(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
+        return false;
+    }
+    facts->pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
+    if (facts->pages.isEmpty() && !prjLastError().isEmpty()) {
+        fail(projectMessage(projectPath, prjLastError()));
+        return false;
+    }
+    return true;
+}
 
+int writeInfoJson(const QString &projectPath, const ProjectFacts &facts)
+{
+    const QString &plcType = facts.plcType;
+    const QString &plcVersion = facts.plcVersion;
+    const QStringList &pages = facts.pages;
     JsonWriter json;
     json.beginObject();
     json.field("path", projectPath);
     json.field("plcType", plcType);
     json.field("plcVersion", plcVersion);
     json.field("vSize", getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
-    json.field("symbolCount", symbols.size());
+    json.field("symbolCount", facts.symbols.size());
     json.key("pages");
     json.beginArray();
     for (int i = 0; i < pages.size(); ++i) {

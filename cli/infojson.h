@@ -1,13 +1,28 @@
-// initdat info --json: a project's PLC type and version, V memory size,
-// symbol count and pages as one JSON document.
+// What initdat info shows of a project, read once for both of its forms, and
+// the --json form: PLC type and version, V memory size, symbol count and
+// pages as one JSON document.
 #pragma once
 
+#include <prjsymboloperator.h>
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace cli {
 
-// Reads the project and writes the document to standard output; returns the
-// exit code (1 with a one-line reason when the project cannot be read).
-int writeInfoJson(const QString &projectPath);
+struct ProjectFacts {
+    QString plcType;
+    QString plcVersion;
+    QList<PrjSymbolEntry> symbols;
+    QStringList pages;
+};
+
+// Reads the project's PLC type and version, symbols and page names; false,
+// after printing a one-line reason, when the project cannot be read.
+[[nodiscard]] bool readProjectFacts(const QString &projectPath, ProjectFacts *facts);
+
+// Writes the document to standard output; returns the exit code.
+int writeInfoJson(const QString &projectPath, const ProjectFacts &facts);
 
 } // namespace cli

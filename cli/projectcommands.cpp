@@ -87,24 +87,15 @@ int runInfo(const QStringList &arguments)
         return exitCode;
 
     const QString projectPath = line.argument(0);
-    if (line.isSet(jsonOption))
-        return writeInfoJson(projectPath);
-    if (!requireProject(projectPath))
+    ProjectFacts facts;
+    if (!readProjectFacts(projectPath, &facts))
         return ExitFailed;
-    QString plcType;
-    QString plcVersion;
-    if (!getPrjPlcTypeVersion(projectPath, plcType, plcVersion))
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the PLC type"))));
-    bool symbolsOk = false;
-    const QList<PrjSymbolEntry> symbols = getPrjGlobalSymbols(projectPath, &symbolsOk);
-    if (!symbolsOk)
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot read the symbols"))));
-    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    if (pages.isEmpty() && !prjLastError().isEmpty())
-        return fail(projectMessage(projectPath, prjLastError()));
-
+    if (line.isSet(jsonOption))
+        return writeInfoJson(projectPath, facts);
+    const QString &plcType = facts.plcType;
+    const QString &plcVersion = facts.plcVersion;
+    const QList<PrjSymbolEntry> &symbols = facts.symbols;
+    const QStringList &pages = facts.pages;
     warnAboutAddressSymbols(symbols);
     QString text;
     text += QStringLiteral("PLC type: %1\n").arg(plcType);

@@ -44,10 +44,15 @@ template <typename Records> void sortAndFill(Records &records)
     // Pages usually list their values in address order already.
     if (!std::is_sorted(records.begin(), records.end(), before))
         std::stable_sort(records.begin(), records.end(), before);
+    // The gap counts from the furthest byte described so far. A value of no
+    // bytes may lie inside the bytes of a value of another line; measuring
+    // from its own end would move every later value up and leave a stream
+    // that runs past the image. The reader walks such an empty value at the
+    // end of the value that covers its address.
     qint64 previousEnd = 0;
     for (ValueRecord &record : records) {
         record.gap = qint32(record.startAddress - previousEnd);
-        previousEnd = qint64(record.startAddress) + record.length;
+        previousEnd = std::max(previousEnd, qint64(record.startAddress) + record.length);
     }
 }
 

@@ -74,6 +74,21 @@ TEST(BlockWriterSort, EmptyValueComesBeforeTheValueSharingItsStart)
     EXPECT_EQ(records[1].gap, 0);
 }
 
+TEST(BlockWriterSort, EmptyValueInsideAnotherValueKeepsLaterGapsExact)
+{
+    // `VB0 'ABCD'` on one line and `VB2 ''` on another, then `VB6 1`: the
+    // empty value lies inside the four bytes at 0. The value at 6 must still
+    // be two gap bytes behind the end of the string, not four behind 2.
+    QList<ValueRecord> records = {record(0, 4, 29, 0, 0, 4), record(2, 0, 29, 0, 0),
+                                  record(6, 1, 3, 0, 0)};
+    blockwriter::sortAndFillGaps(records);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1].startAddress, 2);
+    EXPECT_LE(records[1].gap, 0); // no gap bytes before the empty value
+    EXPECT_EQ(records[2].startAddress, 6);
+    EXPECT_EQ(records[2].gap, 2);
+}
+
 TEST(BlockWriterSection, EmptyProjectIsFiveZeroBytes)
 {
     EXPECT_EQ(hexBytes(blockwriter::buildPageSection(nullptr, 0, 0, {})), "00 00 00 00 00");

@@ -151,6 +151,34 @@ TEST(CompilePages, EmptyStringBeyondTheOtherValuesKeepsTheBlockReadable)
     }
 }
 
+// A '' whose address lies inside the bytes of a value on another line
+// cannot stand at that address in the descriptor stream, which only moves
+// forward. It is kept at the end of the value that covers it, and every
+// later value keeps its address.
+TEST(CompilePages, EmptyStringInsideAnotherValueKeepsLaterAddresses)
+{
+    const codegen::CompileOutput out =
+        codegen::compilePages(input({{"P", "VB0 'ABCD' 5\nVB2 ''\nVB8 7, 8"}}));
+    ASSERT_TRUE(out.success());
+    EXPECT_EQ(blockreader::firstFault(out.block), QString());
+    const decompile::RenderOutput rendered = decompile::renderBlock(out.block);
+    ASSERT_TRUE(rendered.success);
+    ASSERT_EQ(rendered.values.size(), 5);
+    EXPECT_EQ(rendered.values.at(1).address, 4); // the empty string, behind 'ABCD'
+    EXPECT_EQ(rendered.values.at(1).width, 0);
+    EXPECT_EQ(rendered.values.at(2).address, 4);
+    EXPECT_EQ(rendered.values.at(3).address, 8);
+    EXPECT_EQ(rendered.values.at(4).address, 9);
+    // The 5 keeps its byte but follows the empty string in the text; compiled
+    // again, the text gives the same block.
+    const QString text = rendered.pages.at(0).text;
+    EXPECT_EQ(text, QStringLiteral("VB0    'ABCD'\nVB4    '', 5\nVB8    7, 8"));
+    const codegen::CompileOutput again =
+        codegen::compilePages(input({{"P", text.toUtf8().constData()}}));
+    ASSERT_TRUE(again.success());
+    EXPECT_EQ(again.block, out.block);
+}
+
 TEST(CompilePages, TooManyPagesIsRefusedWithOneError)
 {
     codegen::CompileInput in;

@@ -225,6 +225,7 @@ void Compiler::checkPage(int page)
 {
     const QString &text = in.pages.at(page).text;
     syntax::ParsedLine parsed;
+    parsed.keepValueTexts = false; // placement takes the bytes alone
     int number = 1;
     int from = 0;
     for (;;) {

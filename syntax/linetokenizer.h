@@ -22,6 +22,7 @@ struct TokenSpan {
     int start = 0;
     int length = 0;
 };
+Q_DECLARE_TYPEINFO(TokenSpan, Q_PRIMITIVE_TYPE);
 
 // The same split as splitStr over `length` characters at `text`, as
 // positions instead of copies; appended to `spans`.

@@ -3,6 +3,11 @@
 #include "block/blockformat.h"
 #include "syntax/errorcodes.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace numberliteral {
 namespace {
 
@@ -81,6 +86,77 @@ bool hasPrefix(const QChar *s, int n, const char *prefix, int length)
     return true;
 }
 
+// A real at a double-word address, read as QString::toFloat reads it: the
+// text to the nearest double, then narrowed to single precision, refusing a
+// magnitude beyond it and a value that is not zero but would be stored as
+// zero. Texts the double conversion does not take whole (a leading '+' aside)
+// go the general way.
+Result encodeReal(const QChar *s, int n, unsigned char bytes[4], unsigned char *tag)
+{
+    char text[64];
+    int length = 0;
+    for (int i = s[0] == QLatin1Char('+') ? 1 : 0; i < n; ++i) {
+        const ushort u = s[i].unicode();
+        if (u >= 0x80 || length == int(sizeof text))
+            return General;
+        text[length++] = char(u);
+    }
+    double d = 0;
+    const std::from_chars_result read = std::from_chars(text, text + length, d);
+    if (read.ec != std::errc() || read.ptr != text + length || !std::isfinite(d))
+        return General;
+    if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return DoesNotFit;
+    const float real = float(d);
+    if (d != 0 && real == 0)
+        return DoesNotFit;
+    quint32 bits = 0;
+    std::memcpy(&bits, &real, sizeof bits);
+    *tag = blockformat::TagReal;
+    putBigEndian(bits, 4, bytes);
+    return Fits;
+}
+
+// INF, +INF and -INF: an infinity at a double-word address, too wide for any
+// other.
+Result encodeInfinity(const QChar *s, int n, int widthCode, unsigned char bytes[4],
+                      unsigned char *tag)
+{
+    const bool sign = s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-');
+    if (!hasPrefix(s + (sign ? 1 : 0), n - (sign ? 1 : 0), "INF", 3) || n != (sign ? 4 : 3))
+        return General;
+    if (widthCode == InitDatByte || widthCode == InitDatWord)
+        return DoesNotFit;
+    *tag = blockformat::TagReal;
+    putBigEndian(s[0] == QLatin1Char('-') ? 0xFF800000u : 0x7F800000u, 4, bytes);
+    return Fits;
+}
+
+// A number token that is neither an integer of ASCII digits nor binary or
+// hexadecimal: an infinity, a real, or digits outside ASCII (General).
+Result checkAndEncodeOther(const QChar *s, int n, int widthCode, unsigned char bytes[4],
+                           unsigned char *tag)
+{
+    if (n == 0)
+        return General;
+    const Result infinity = encodeInfinity(s, n, widthCode, bytes, tag);
+    if (infinity != General)
+        return infinity;
+    bool real = false;
+    for (int i = 0; i < n; ++i) {
+        const ushort u = s[i].unicode();
+        if (u >= 0x80)
+            return General;
+        real = real || u == '.' || u == 'e' || u == 'E';
+    }
+    if (!real)
+        return General;
+    // A real never fits a byte or a word: their conversions take integers only.
+    if (widthCode == InitDatByte || widthCode == InitDatWord)
+        return DoesNotFit;
+    return encodeReal(s, n, bytes, tag);
+}
+
 } // namespace
 
 Result checkAndEncode(const QChar *s, int n, int widthCode, unsigned char bytes[4], int *count,
@@ -101,8 +177,10 @@ Result checkAndEncode(const QChar *s, int n, int widthCode, unsigned char bytes[
         return Fits;
     }
     const bool sign = n > 0 && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'));
-    if (!readDigits(s + (sign ? 1 : 0), n - (sign ? 1 : 0), 10, &magnitude))
-        return General; // reals, INF, digits outside ASCII
+    if (!readDigits(s + (sign ? 1 : 0), n - (sign ? 1 : 0), 10, &magnitude)) {
+        *count = 4;
+        return checkAndEncodeOther(s, n, widthCode, bytes, tag);
+    }
     if (!sign) {
         if (magnitude > w.unsignedMax)
             return DoesNotFit;

@@ -1,4 +1,4 @@
-// Integer literals checked and encoded in one pass over their characters:
+// Number literals checked and encoded in one pass over their characters:
 // the common case of page text, read once instead of once for the check and
 // once more for the encoding.
 #pragma once
@@ -12,8 +12,8 @@ namespace numberliteral {
 enum Result {
     DoesNotFit = 0, // the literal is not valid for the width (code -5)
     Fits = 1,       // `bytes` holds the `*count` bytes, `*tag` the value type tag
-    General = -1,   // reals, INF and digits outside ASCII: use isValidDigital and
-                    // the value encoding instead
+    General = -1,   // digits outside ASCII and reals the quick reading does not
+                    // take: use the general check and encoding instead
 };
 
 // A number token (isNumberToken) checked against `widthCode` (0 byte, 1 word,

@@ -4,10 +4,13 @@
 #include "syntax/addresssyntax.h"
 #include "syntax/errorcodes.h"
 #include "syntax/numberliteral.h"
+#include "syntax/quotedtext.h"
+#include "syntax/stringliteral.h"
 #include "syntax/tokenpatterns.h"
 #include "syntax/valueencoding.h"
 #include "syntax/valuesyntax.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace syntax {
@@ -46,12 +49,50 @@ void assign(QString &out, const QChar *s, int n)
     std::copy(s, s + n, out.data());
 }
 
+// Keeps the spans that reach into [begin, end), cut to it and counted from
+// `begin`.
+void clipSpans(QVector<TokenSpan> &spans, int begin, int end)
+{
+    int kept = 0;
+    for (const TokenSpan &span : qAsConst(spans)) {
+        const int first = std::max(span.start, begin);
+        const int last = std::min(span.start + span.length, end);
+        if (last > first)
+            spans[kept++] = TokenSpan{first - begin, last - first};
+    }
+    spans.resize(kept);
+}
+
 // The line without its comment, trimmed of white space as simplify does and
-// with its tabs as blanks, and where it starts in the line.
+// with its tabs as blanks, where it starts in the line, and its tokens: one
+// walk finds the comment and the cuts between tokens (blanks, tabs and commas
+// outside quoted text). Quoted text is the same whether the walk sees the
+// whole line or the text before the comment, since a quote that closes
+// beyond the comment would have hidden it.
 void cutText(const QChar *s, int n, ParsedLine *parsed)
 {
-    const int commentAt = commentPosition(s, n);
-    int end = commentAt < 0 ? n : commentAt;
+    QVector<TokenSpan> &spans = parsed->tokens;
+    int commentAt = n;
+    int start = 0;
+    const auto cutBefore = [&](int end) {
+        if (end > start)
+            spans.append(TokenSpan{start, end - start});
+        start = end + 1;
+    };
+    scanQuotedText(
+        s, n, [](int, int) { return true; },
+        [&](int i) {
+            const ushort c = s[i].unicode();
+            if (c == '/' && i + 1 < n && s[i + 1].unicode() == '/') {
+                commentAt = i;
+                return false;
+            }
+            if (c == ' ' || c == ',' || c == '\t')
+                cutBefore(i);
+            return true;
+        });
+    cutBefore(commentAt);
+    int end = commentAt;
     int begin = 0;
     while (begin < end && s[begin].isSpace())
         ++begin;
@@ -64,6 +105,7 @@ void cutText(const QChar *s, int n, ParsedLine *parsed)
             t[i] = QLatin1Char(' ');
     }
     parsed->textOffset = end > begin ? begin : 0;
+    clipSpans(spans, begin, end);
 }
 
 bool parseAddress(const SymbolLookup &lookup, int vAreaSize, ParsedLine *parsed)
@@ -131,22 +173,11 @@ int encodeReal(ParsedValue &value)
     return InitDatOk;
 }
 
-// Checks and encodes a number or string literal held in `value.text`.
-int checkAndEncode(ParsedValue &value, int widthCode, bool isNumber)
+// The general check and encoding of a number or string literal held in
+// `value.text`.
+int checkAndEncodeText(ParsedValue &value, int widthCode, bool isNumber)
 {
     if (isNumber) {
-        uchar bytes[4];
-        int count = 0;
-        const numberliteral::Result fast = numberliteral::checkAndEncode(
-            value.text.constData(), value.text.size(), widthCode, bytes, &count, &value.tag);
-        if (fast == numberliteral::DoesNotFit)
-            return InitDatErrWrongSize;
-        if (fast == numberliteral::Fits) {
-            value.bytes.resize(count);
-            std::copy(bytes, bytes + count, value.bytes.data());
-            value.stringLength = 0;
-            return InitDatOk;
-        }
         if (isRealAtDoubleWord(value.text, widthCode))
             return encodeReal(value);
         if (!isValidDigital(value.text, widthCode))
@@ -160,6 +191,39 @@ int checkAndEncode(ParsedValue &value, int widthCode, bool isNumber)
     value.bytes = valueencoding::encode(value.text, widthCode, tag, value.stringLength);
     value.tag = quint8(tag);
     return InitDatOk;
+}
+
+// Checks and encodes the literal token s[0..n). The common forms (integers,
+// strings of ASCII characters) are read once from the token itself; the rest
+// goes through the general check on a copy of the token. `keepText` asks for
+// `value.text` in every case.
+int checkAndEncode(ParsedValue &value, const QChar *s, int n, int widthCode, bool isNumber,
+                   bool keepText)
+{
+    int result = stringliteral::general;
+    if (isNumber) {
+        uchar bytes[4];
+        int count = 0;
+        const numberliteral::Result fast =
+            numberliteral::checkAndEncode(s, n, widthCode, bytes, &count, &value.tag);
+        if (fast == numberliteral::DoesNotFit)
+            result = InitDatErrWrongSize;
+        if (fast == numberliteral::Fits) {
+            value.bytes.resize(count);
+            std::copy(bytes, bytes + count, value.bytes.data());
+            value.stringLength = 0;
+            result = InitDatOk;
+        }
+    } else if (!keepText) {
+        // The normal form of the text is not needed, only the bytes.
+        result = stringliteral::checkAndEncode(s, n, widthCode, &value.bytes, &value.tag,
+                                               &value.stringLength);
+    }
+    if (result == stringliteral::general || keepText)
+        assign(value.text, s, n);
+    if (result == stringliteral::general)
+        result = checkAndEncodeText(value, widthCode, isNumber);
+    return result;
 }
 
 ParsedValue takeSpare(ParsedLine *parsed)
@@ -176,13 +240,21 @@ bool parseValue(const SymbolLookup &lookup, int index, ParsedLine *parsed)
     const TokenSpan span = parsed->tokens.at(index);
     const QChar *token = parsed->text.constData() + span.start;
     ParsedValue value = takeSpare(parsed);
-    assign(value.text, token, span.length);
     bool isNumber = isNumberToken(token, span.length);
     int result = InitDatOk;
-    if (!isNumber && !isStringToken(token, span.length))
+    if (isNumber || isStringToken(token, span.length)) {
+        result = checkAndEncode(value, token, span.length, parsed->widthCode, isNumber,
+                                parsed->keepValueTexts);
+    } else {
+        assign(value.text, token, span.length);
         result = resolveSymbol(lookup, value.text, &isNumber);
-    if (result == InitDatOk)
-        result = checkAndEncode(value, parsed->widthCode, isNumber);
+        if (result == InitDatOk) {
+            // The text the symbol stands for, read like a literal.
+            const QString standsFor = value.text;
+            result = checkAndEncode(value, standsFor.constData(), standsFor.size(),
+                                    parsed->widthCode, isNumber, parsed->keepValueTexts);
+        }
+    }
     if (result != InitDatOk) {
         parsed->spareValues.append(std::move(value));
         return fail(parsed, index, result);
@@ -215,7 +287,6 @@ void parseLine(const QChar *line, int length, const SymbolLookup &lookup, int vA
     parsed->hasText = !parsed->text.isEmpty();
     if (!parsed->hasText)
         return;
-    splitTokenSpans(parsed->text.constData(), parsed->text.size(), &parsed->tokens);
     if (parsed->tokens.isEmpty() || !parseAddress(lookup, vAreaSize, parsed))
         return;
     const int count = parsed->tokens.size();

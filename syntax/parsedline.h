@@ -30,10 +30,18 @@ using SymbolLookup = std::function<int(QString &name, QString *standsFor)>;
 struct ParsedValue {
     QString text;     // as it stands after the check: a number as written, a
                       // string in normal form, a symbol replaced by its text
+                      // (for a literal only when the line keeps value texts)
     QByteArray bytes; // what it places in V memory from its first address on
     quint8 tag = 0;   // value type tag
     quint8 stringLength = 0;
 };
+
+} // namespace syntax
+
+// Qt's containers may move a parsed value with memcpy: its members are.
+Q_DECLARE_TYPEINFO(syntax::ParsedValue, Q_MOVABLE_TYPE);
+
+namespace syntax {
 
 struct ParsedLine {
     int code = 0;                // 0, or the error code of the first token that failed
@@ -46,6 +54,9 @@ struct ParsedLine {
     int widthCode = 0;           // 0 byte, 1 word, 2 double word
     qint64 startAddress = 0;     // the address's byte offset
     QVector<ParsedValue> values; // the values that passed; value k is token k + 1
+    // False: a value's `text` is left empty where the value is a literal
+    // (placement needs only its bytes), which spares a copy of every token.
+    bool keepValueTexts = true;
     // Value records of earlier lines kept for reuse, so that parsing line
     // after line into one ParsedLine reuses their storage.
     QVector<ParsedValue> spareValues;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 namespace {
 
 TEST(NumberLiteral, AgreesWithTheCheckAndTheEncoding)
@@ -77,10 +80,137 @@ TEST(NumberLiteral, AgreesWithTheCheckAndTheEncoding)
     }
 }
 
-TEST(NumberLiteral, RealsInfinityAndOtherDigitsTakeTheGeneralPath)
+// What the line checker does with a literal the quick reading passes on: a
+// real at a double-word address is read by QString::toFloat, anything else
+// by the value check and the value encoding.
+struct GeneralAnswer {
+    bool fits = false;
+    QByteArray bytes;
+    unsigned char tag = 0;
+};
+
+GeneralAnswer generalAnswer(const QString &text, int width)
 {
-    for (const char *token :
-         {"1.5", "1e5", "-2.0E-4", "INF", "+INF", "-INF", "\xd9\xa3", "16#\xd9\xa3"}) {
+    GeneralAnswer answer;
+    const bool real = text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ||
+                      text.contains(QLatin1Char('E'));
+    if (width == 2 && real) {
+        bool ok = false;
+        const float value = text.toFloat(&ok);
+        answer.fits = ok;
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 3; i >= 0; --i)
+            answer.bytes.append(char(bits >> (8 * i)));
+        answer.tag = 23;
+        return answer;
+    }
+    answer.fits = isValidDigital(text, width);
+    char tag = 0;
+    unsigned char stringLength = 0;
+    answer.bytes = valueencoding::encode(text, width, tag, stringLength);
+    answer.tag = uchar(tag);
+    return answer;
+}
+
+void expectAgreement(const QString &text, int width)
+{
+    SCOPED_TRACE(text.toStdString() + " width " + std::to_string(width));
+    unsigned char bytes[4] = {};
+    int count = 0;
+    unsigned char tag = 0;
+    const numberliteral::Result result =
+        numberliteral::checkAndEncode(text.constData(), text.size(), width, bytes, &count, &tag);
+    if (result == numberliteral::General)
+        return;
+    const GeneralAnswer expected = generalAnswer(text, width);
+    ASSERT_EQ(result == numberliteral::Fits, expected.fits);
+    if (!expected.fits)
+        return;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(bytes), count), expected.bytes);
+    EXPECT_EQ(tag, expected.tag);
+}
+
+TEST(NumberLiteral, RealsAndInfinityAgreeWithTheGeneralReading)
+{
+    const char *const tokens[] = {
+        "1.5",
+        "1e5",
+        "-2.0E-4",
+        "+0.5",
+        "0.0",
+        "-0.0",
+        "1.0",
+        "-2.5",
+        "761.25",
+        "-1.5e7",
+        "3.4028234e38",
+        "3.4028235e38",
+        "3.40282357e38",
+        "3.5e38",
+        "-1e39",
+        "1e38",
+        "1.17549435e-38",
+        "1e-40",
+        "1.4e-45",
+        "7.1e-46",
+        "7e-46",
+        "1e-46",
+        "0e-999",
+        "0.1",
+        "16777217.0",
+        "0.3333333333333333333333333333",
+        "1.00000005960464477539062500001",
+        "2e0",
+        "9E+3",
+        "INF",
+        "+INF",
+        "-INF",
+    };
+    for (const char *token : tokens) {
+        for (int width = 0; width <= 2; ++width)
+            expectAgreement(QString::fromLatin1(token), width);
+    }
+    // The common forms never take the general way.
+    for (const char *token : {"1.5", "-1.5e7", "INF", "-INF", "3.5e38"}) {
+        unsigned char bytes[4] = {};
+        int count = 0;
+        unsigned char tag = 0;
+        const QString text = QString::fromLatin1(token);
+        EXPECT_NE(
+            numberliteral::checkAndEncode(text.constData(), text.size(), 2, bytes, &count, &tag),
+            numberliteral::General)
+            << token;
+    }
+}
+
+TEST(NumberLiteral, RandomRealsAgreeWithTheGeneralReading)
+{
+    std::mt19937 random(1212);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        if (random() % 4 == 0)
+            text += random() % 2 ? QLatin1Char('-') : QLatin1Char('+');
+        const int digits = 1 + int(random() % 12);
+        for (int i = 0; i < digits; ++i)
+            text += QLatin1Char(char('0' + random() % 10));
+        if (random() % 2) {
+            text += QLatin1Char('.');
+            const int fraction = 1 + int(random() % 12);
+            for (int i = 0; i < fraction; ++i)
+                text += QLatin1Char(char('0' + random() % 10));
+        }
+        text += random() % 2 ? QLatin1Char('e') : QLatin1Char('E');
+        text += QString::number(int(random() % 100) - 60);
+        expectAgreement(text, 2);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(NumberLiteral, DigitsOutsideAsciiTakeTheGeneralPath)
+{
+    for (const char *token : {"\xd9\xa3", "16#\xd9\xa3", "1.\xd9\xa3"}) {
         SCOPED_TRACE(token);
         const QString text = QString::fromUtf8(token);
         unsigned char bytes[4] = {};

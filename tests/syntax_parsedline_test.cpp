@@ -1,11 +1,14 @@
 // The parsed line: one pass gives the width, the start address, every value
 // with the text it keeps and the bytes it encodes to, and for a failing line
 // the token that failed with its column.
+#include "syntax/linetokenizer.h"
 #include "syntax/parsedline.h"
 
 #include <QHash>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -139,6 +142,40 @@ TEST(ParsedLine, ReusedRecordForgetsThePreviousLine)
     syntax::parseLine(QStringLiteral("VB0 x"), lookup, 100, &p);
     EXPECT_EQ(p.code, -2);
     EXPECT_TRUE(p.values.isEmpty());
+}
+
+// The line is cut at its comment and split into tokens in one walk; it must
+// give what the separate steps give: the comment search on the whole line,
+// the text trimmed with its tabs as blanks, and the split of that text.
+TEST(ParsedLineCut, OneWalkAgreesWithTheSeparateSteps)
+{
+    const QString alphabet = QString::fromUtf8("VB1 ,,\t\t//'\"$ab\r\x0b\xc2\xa0");
+    std::mt19937 random(31337);
+    syntax::ParsedLine parsed;
+    for (int round = 0; round < 30000; ++round) {
+        QString line;
+        const int length = int(random() % 14);
+        for (int i = 0; i < length; ++i)
+            line += alphabet.at(int(random() % unsigned(alphabet.size())));
+        syntax::parseLine(line, syntax::SymbolLookup(), 65536, &parsed);
+
+        const int comment = findCommentPosition(line);
+        const QString beforeComment = comment < 0 ? line : line.left(comment);
+        int begin = 0;
+        while (begin < beforeComment.size() && beforeComment.at(begin).isSpace())
+            ++begin;
+        const QString text = replaceTabWithSpace(beforeComment.trimmed());
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_EQ(parsed.text, text);
+        ASSERT_EQ(parsed.hasText, !text.isEmpty());
+        if (text.isEmpty())
+            continue;
+        ASSERT_EQ(parsed.textOffset, begin);
+        const QStringList tokens = splitStr(text);
+        ASSERT_EQ(parsed.tokens.size(), tokens.size());
+        for (int i = 0; i < tokens.size(); ++i)
+            ASSERT_EQ(parsed.tokenText(i), tokens.at(i));
+    }
 }
 
 } // namespace

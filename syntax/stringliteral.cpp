@@ -1,0 +1,125 @@
+#include "syntax/stringliteral.h"
+
+#include "block/blockformat.h"
+#include "syntax/errorcodes.h"
+
+namespace stringliteral {
+namespace {
+
+int hexDigit(ushort u)
+{
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// The byte of the two-character escape `$` followed by `next`, or -1.
+int letterEscapeByte(ushort next)
+{
+    switch (next) {
+    case '$':
+    case '\'':
+    case '"':
+        return next;
+    case 'L':
+    case 'l':
+    case 'N':
+    case 'n':
+        return 0x0A;
+    case 'P':
+    case 'p':
+        return 0x0C;
+    case 'R':
+    case 'r':
+        return 0x0D;
+    case 'T':
+    case 't':
+        return 0x09;
+    default:
+        return -1;
+    }
+}
+
+// Appends the bytes of the inner text s[0..n) to `out`. InitDatErrSyntax for
+// a quote that is not escaped or an escape that is incomplete or unknown;
+// `general` for a character outside ASCII (the walk still runs to the end,
+// since a later fault decides the answer whatever the encoding).
+int innerBytes(const QChar *s, int n, QByteArray *out)
+{
+    bool ascii = true;
+    for (int i = 0; i < n; ++i) {
+        const ushort u = s[i].unicode();
+        if (u == '"' || u == '\'')
+            return InitDatErrSyntax;
+        if (u != '$') {
+            ascii = ascii && u < 0x80;
+            out->append(char(u));
+            continue;
+        }
+        if (i + 1 >= n)
+            return InitDatErrSyntax;
+        const int letter = letterEscapeByte(s[i + 1].unicode());
+        if (letter >= 0) {
+            out->append(char(letter));
+            i += 1;
+            continue;
+        }
+        const int high = hexDigit(s[i + 1].unicode());
+        const int low = i + 2 < n ? hexDigit(s[i + 2].unicode()) : -1;
+        if (high < 0 || low < 0)
+            return InitDatErrSyntax;
+        out->append(char(high * 16 + low));
+        i += 2;
+    }
+    return ascii ? InitDatOk : general;
+}
+
+} // namespace
+
+int checkAndEncode(const QChar *s, int n, int widthCode, QByteArray *bytes, quint8 *tag,
+                   quint8 *stringLength)
+{
+    using namespace blockformat;
+    if (n < 2)
+        return InitDatErrSyntax;
+    const bool doubleQuoted = s[0] == QLatin1Char('"');
+    bytes->clear();
+    // A double-quoted string at a byte address starts with its length byte.
+    if (doubleQuoted && widthCode == InitDatByte)
+        bytes->append('\0');
+    const int result = innerBytes(s + 1, n - 2, bytes);
+    if (result != InitDatOk)
+        return result;
+    const int count = doubleQuoted && widthCode == InitDatByte ? bytes->size() - 1 : bytes->size();
+    switch (widthCode) {
+    case InitDatByte:
+        if (doubleQuoted) {
+            if (count > maxStringLength)
+                return InitDatErrStringLength;
+            (*bytes)[0] = char(count);
+            *tag = TagByteString;
+        } else {
+            *tag = TagByteChars;
+        }
+        *stringLength = quint8(count);
+        return InitDatOk;
+    case InitDatWord:
+        if (doubleQuoted || count != 2)
+            return InitDatErrWrongSize;
+        *tag = TagWordChars;
+        *stringLength = 2;
+        return InitDatOk;
+    default:
+        if (doubleQuoted || count != 4)
+            return InitDatErrWrongSize;
+        *tag = TagDWordChars;
+        *stringLength = 4;
+        return InitDatOk;
+    }
+}
+
+} // namespace stringliteral

@@ -6,10 +6,11 @@
 
 #include <prjconvert.h>
 
-#include <QBitArray>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace decompile {
 namespace {
@@ -27,26 +28,29 @@ struct PageText {
     bool startsWithNewLine = false;
 };
 
-void appendValue(PageText &page, const blockreader::ValueDescriptor &d, RenderedValue *value)
+// Appends one value's piece to its page; `value`, when asked for, gets its
+// text and line.
+void appendValue(PageText &page, const blockreader::ValueDescriptor &d, const uchar *image,
+                 RenderedValue *value)
 {
+    const bool startsLine = d.continuation != blockformat::continuationFlag;
     if (page.text.isEmpty())
-        page.startsWithNewLine = d.continuation != blockformat::continuationFlag;
-    if (d.continuation == blockformat::continuationFlag) {
-        page.text += QLatin1String(", ");
-    } else {
-        page.text += QLatin1Char('\n');
-        page.text += QLatin1String(valueformatter::addressPrefix(d.tag));
-        page.text += QString::number(d.address);
-        page.text += QLatin1String("    ");
+        page.startsWithNewLine = startsLine;
+    if (startsLine)
         ++page.lines;
-    }
-    page.text += value->text;
+    valueformatter::appendPiece(&page.text, d.tag, d.continuation, d.address, image + d.address,
+                                d.width);
+    if (!value)
+        return;
+    // The value's text is the piece without its start (", " or the address).
+    value->text = valueformatter::valueText(d.tag, image + d.address, d.width);
     value->line = page.startsWithNewLine ? page.lines : page.lines + 1;
 }
 
 // Walks and renders every descriptor; the first fault ends the walk.
 block::Fault renderValues(const blockreader::BlockContents &contents, bool collectValues,
-                          std::array<PageText, 256> &texts, QBitArray &covered, RenderOutput *out)
+                          std::array<PageText, 256> &texts, std::vector<char> &covered,
+                          RenderOutput *out)
 {
     const uchar *image = bytesOf(contents.image);
     const QByteArray &section = contents.section;
@@ -61,27 +65,28 @@ block::Fault renderValues(const blockreader::BlockContents &contents, bool colle
     for (quint32 i = 0; i < contents.valueCount; ++i) {
         if (!walker.next(&d))
             return walker.failure();
+        std::fill_n(covered.begin() + d.address, d.width, char(1));
+        if (!collectValues) {
+            appendValue(texts[d.pageIndex], d, image, nullptr);
+            continue;
+        }
         value.address = d.address;
         value.width = d.width;
         value.tag = d.tag;
         value.continuation = d.continuation;
         value.pageIndex = d.pageIndex;
-        value.text = valueformatter::valueText(d.tag, image + d.address, d.width);
-        appendValue(texts[d.pageIndex], d, &value);
-        if (d.width > 0)
-            covered.fill(true, d.address, d.address + d.width);
-        if (collectValues)
-            out->values.append(value);
+        appendValue(texts[d.pageIndex], d, image, &value);
+        out->values.append(value);
     }
     return block::Fault();
 }
 
-QString fallbackText(const QByteArray &image, const QBitArray &covered)
+QString fallbackText(const QByteArray &image, const std::vector<char> &covered)
 {
     QString text;
     const uchar *v = bytesOf(image);
     for (int i = 0; i < image.size(); ++i) {
-        if (v[i] != 0 && !covered.testBit(i))
+        if (v[i] != 0 && !covered[size_t(i)])
             text += QCoreApplication::translate("InitDatBlkCompiler", "VB%1     %2\n")
                         .arg(i)
                         .arg(int(qint8(v[i])));
@@ -101,9 +106,8 @@ RenderedPage renderedPage(const blockreader::PageTableEntry &entry,
     // A descriptor names a page by the low 8 bits only; a larger index is
     // named by none.
     if (entry.pageIndex < texts.size()) {
-        page.text = texts[entry.pageIndex].text;
-        if (page.text.startsWith(QLatin1Char('\n')))
-            page.text.remove(0, 1);
+        const QString &text = texts[entry.pageIndex].text;
+        page.text = text.startsWith(QLatin1Char('\n')) ? text.mid(1) : text;
     }
     return page;
 }
@@ -134,7 +138,7 @@ RenderOutput renderBlock(const QByteArray &block, bool collectValues)
         return out;
     }
     std::array<PageText, 256> texts;
-    QBitArray covered(contents.image.size());
+    std::vector<char> covered(size_t(contents.image.size()), 0);
     out.fault = renderValues(contents, collectValues, texts, covered, &out);
     if (!out.fault.isEmpty()) {
         out.values.clear();

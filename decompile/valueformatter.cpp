@@ -258,26 +258,39 @@ QString valueText(unsigned char tag, const unsigned char *bytes, int width)
     return result;
 }
 
-} // namespace valueformatter
-
 namespace {
 
 // The start of a piece: ", " behind the value before it, or a line feed and
 // the address ("\nVW10    ") for a value that starts a line.
-char *putPieceStart(char *out, const blockreader::ValueDescriptor &d)
+char *putPieceStart(char *out, unsigned char tag, unsigned char continuation, int address)
 {
-    if (d.continuation == blockformat::continuationFlag) {
+    if (continuation == blockformat::continuationFlag) {
         *out++ = ',';
         *out++ = ' ';
         return out;
     }
     *out++ = '\n';
-    out = std::copy_n(valueformatter::addressPrefix(d.tag), 2, out);
-    out = std::to_chars(out, out + 11, d.address).ptr;
+    out = std::copy_n(addressPrefix(tag), 2, out);
+    out = std::to_chars(out, out + 11, address).ptr;
     return std::copy_n("    ", 4, out);
 }
 
 } // namespace
+
+void appendPiece(QString *text, unsigned char tag, unsigned char continuation, int address,
+                 const unsigned char *bytes, int width)
+{
+    char piece[pieceCapacity];
+    char *end = putPieceStart(piece, tag, continuation, address);
+    if (char *number = putNumber(end, tag, bytes, width)) {
+        text->append(QLatin1String(piece, int(number - piece)));
+        return;
+    }
+    text->append(QLatin1String(piece, int(end - piece)));
+    appendString(text, tag, bytes, width);
+}
+
+} // namespace valueformatter
 
 int reConverData(const unsigned char *image, int imageLength, int valueCount,
                  const unsigned char *stream, int streamLength,
@@ -290,7 +303,6 @@ int reConverData(const unsigned char *image, int imageLength, int valueCount,
     // Values of one page usually follow each other: keep its text at hand.
     int lastPage = -1;
     QString *text = nullptr;
-    char piece[valueformatter::pieceCapacity];
     for (int i = 0; i < valueCount; ++i) {
         if (!walker.next(&d))
             return -1;
@@ -298,13 +310,8 @@ int reConverData(const unsigned char *image, int imageLength, int valueCount,
             lastPage = d.pageIndex;
             text = &(*pageTexts)[d.pageIndex];
         }
-        char *end = putPieceStart(piece, d);
-        if (char *number = valueformatter::putNumber(end, d.tag, image + d.address, d.width)) {
-            text->append(QLatin1String(piece, int(number - piece)));
-        } else {
-            text->append(QLatin1String(piece, int(end - piece)));
-            valueformatter::appendString(text, d.tag, image + d.address, d.width);
-        }
+        valueformatter::appendPiece(text, d.tag, d.continuation, d.address, image + d.address,
+                                    d.width);
         // Values are a few bytes wide: setting bits beats a ranged fill.
         for (int k = d.address; k < d.address + d.width; ++k)
             covered->setBit(k);

@@ -39,4 +39,11 @@ INITDATBLK_EXPORT QString realText(quint32 bits);
 // "VB", "VW" or "VD": the address letters of a value of this tag.
 INITDATBLK_EXPORT const char *addressPrefix(unsigned char tag);
 
+// Appends the piece of page text of one value to `text`: ", " behind the value
+// before it (continuation flag `continuation`), or a line feed and the address
+// ("\nVW10    ") for a value that starts a line, then its text as valueText
+// gives it. `bytes` are the `width` image bytes at V offset `address`.
+INITDATBLK_EXPORT void appendPiece(QString *text, unsigned char tag, unsigned char continuation,
+                                   int address, const unsigned char *bytes, int width);
+
 } // namespace valueformatter

@@ -3,6 +3,7 @@
 #include "block/datapagerecord.h"
 
 #include <plctypes.h>
+#include <prjobjectchildren.h>
 #include <prjobjectproperty.h>
 #include <prjproject.h>
 
@@ -24,20 +25,17 @@ syntax::SymbolLookup lookupThrough(PrjSymbolOperator *symbols)
 
 namespace {
 
-// Reads one page; false when its record cannot be read.
-bool readPage(const QString &projectPath, const QString &name, codegen::SourcePage *page)
+// Takes one page as the store gave it; false when its record is damaged,
+// which makes it as unreadable as a missing one.
+bool takePage(const PrjObjectChild &child, codegen::SourcePage *page)
 {
-    PrjObjectProperty property;
-    property.getFromPrj(projectPath, PrjInitDataPages, name);
-    page->propertiesUnreadable = !prjLastError().isEmpty();
+    PrjObjectProperty property = child.property; // its getters are not const
     page->passwordEnabled = property.pwdEnable();
     page->password = property.pwd();
-    QByteArray record;
     QByteArray header;
     QByteArray text;
-    // A damaged record is as unreadable as a missing one.
-    if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, name, record) ||
-        datapagerecord::decode(record, &header, &text) == datapagerecord::DecodeResult::Truncated) {
+    if (datapagerecord::decode(child.content, &header, &text) ==
+        datapagerecord::DecodeResult::Truncated) {
         page->textUnreadable = true;
         return false;
     }
@@ -54,18 +52,19 @@ bool read(const QString &projectPath, codegen::CompileInput *input)
     getPrjPlcTypeVersion(projectPath, plcType, plcVersion);
     input->vAreaSize = int(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
 
-    // An empty page list is otherwise indistinguishable from a project
-    // without pages, which would compile to an empty block.
-    const QStringList names = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    if (names.isEmpty() && !prjLastError().isEmpty())
+    // Every page with its record and properties in one query. A failed read
+    // is told apart from a project without pages, which would compile to an
+    // empty block.
+    QVector<PrjObjectChild> children;
+    if (!getPrjObjectChildrenContent(projectPath, PrjInitDataPages, children))
         return false;
-    input->pages.resize(names.size());
+    input->pages.resize(children.size());
     // Names first: the compile refuses a name too long for the block before
     // it looks at any page.
-    for (int i = 0; i < names.size(); ++i)
-        input->pages[i].name = names.at(i);
-    for (int i = 0; i < names.size(); ++i) {
-        if (!readPage(projectPath, names.at(i), &input->pages[i]))
+    for (int i = 0; i < children.size(); ++i)
+        input->pages[i].name = children.at(i).name;
+    for (int i = 0; i < children.size(); ++i) {
+        if (!takePage(children.at(i), &input->pages[i]))
             break;
     }
     input->stamp = getInitDataBlkDateTimeStamp(projectPath);

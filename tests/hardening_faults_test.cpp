@@ -307,9 +307,9 @@ bool hasSummary(const QStringList &messages)
 }
 
 // A failed page record read ends the compile with the failure notice alone;
-// the block argument and the used-address file stay as they were. Every page
-// record read is reached by the sweep, so the notice turns up at least once
-// per page.
+// the block argument and the used-address file stay as they were. The sweep
+// reaches the one read of all page records and the read of the time stamp,
+// so the notice turns up at least twice.
 TEST_F(HardeningCompileFaults, FailedPageReadEndsWithTheNoticeAndTouchesNothing)
 {
     int notices = 0;
@@ -341,9 +341,9 @@ TEST_F(HardeningCompileFaults, FailedPageReadEndsWithTheNoticeAndTouchesNothing)
         EXPECT_EQ(usedFile(), usedBefore);
     }
     EXPECT_LE(n, 200) << "the compile never got through";
-    // At least one per page record read; other unreadable parts of the
+    // The page records and the time stamp; other unreadable parts of the
     // project may end the compile the same way.
-    EXPECT_GE(notices, 3);
+    EXPECT_GE(notices, 2);
 }
 
 // Whatever read fails, the compile must not hand out a block that differs

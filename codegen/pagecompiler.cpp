@@ -25,14 +25,21 @@ namespace {
 
 constexpr int addressSpace = blockformat::maxVImageSize; // table entries: VB0 .. VB65535
 
-// Per-byte state of one compile, indexed by V address: one heap block,
-// cleared once when it is created.
+// Per-byte state of one compile, indexed by V address, as large as the V
+// memory of the PLC (at most the 65536 bytes a block can hold).
 struct WorkTables {
-    quint8 usedMap[addressSpace]; // 1 once a value has assigned the byte
-    int firstSite[addressSpace];  // the value that assigned it (index into the checked values)
+    explicit WorkTables(int size)
+        : usedMap(size_t(size), 0), firstSite(new int[size_t(std::max(size, 1))]),
+          image(size_t(size), '\0')
+    {
+    }
+    std::vector<quint8> usedMap; // 1 once a value has assigned the byte
+    // The value that assigned a byte (index into the checked values); read
+    // only where usedMap is set, so never cleared.
+    std::unique_ptr<int[]> firstSite;
     // The V image under construction. Bytes no value assigns stay 0, which is
     // what filling the gaps with zeros after every value would give.
-    char image[addressSpace];
+    std::vector<char> image;
 };
 
 // A checked line that places values, kept from the first pass to the second
@@ -294,7 +301,7 @@ void Compiler::keepLine(int page, int number, int lineStart, const syntax::Parse
 
 bool Compiler::placeAllValues()
 {
-    tables = std::make_unique<WorkTables>(); // value-initialised: all zero
+    tables = std::make_unique<WorkTables>(addressLimit);
     if (in.collectValues)
         out.values.reserve(int(values.size()));
     records.reserve(values.size());
@@ -422,11 +429,14 @@ void Compiler::fillPageEntries(PageEntry *entries) const
 void Compiler::assemble()
 {
     if (!tables)
-        tables = std::make_unique<WorkTables>();
+        tables = std::make_unique<WorkTables>(addressLimit);
     std::vector<PageEntry> entries(size_t(std::max(pageCount, 1)));
     fillPageEntries(entries.data());
-    out.image = QByteArray(tables->image, imageLength);
-    out.usedMap = QByteArray(reinterpret_cast<const char *>(tables->usedMap), imageLength);
+    // Every placed byte lies below the V memory size, and so does the address
+    // of a value of no bytes (at most one past the last byte).
+    Q_ASSERT(imageLength <= addressLimit);
+    out.image = QByteArray(tables->image.data(), imageLength);
+    out.usedMap = QByteArray(reinterpret_cast<const char *>(tables->usedMap.data()), imageLength);
     blockwriter::sortAndFillGaps(records);
     out.pageSection =
         blockwriter::buildPageSectionFromRecords(entries.data(), pageCount, valueCount, records);

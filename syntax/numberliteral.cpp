@@ -162,6 +162,16 @@ Result checkAndEncodeOther(const QChar *s, int n, int widthCode, unsigned char b
 Result checkAndEncode(const QChar *s, int n, int widthCode, unsigned char bytes[4], int *count,
                       unsigned char *tag)
 {
+    const Result integer = checkAndEncodeInteger(s, n, widthCode, bytes, count, tag);
+    if (integer != General)
+        return integer;
+    *count = 4;
+    return checkAndEncodeOther(s, n, widthCode, bytes, tag);
+}
+
+Result checkAndEncodeInteger(const QChar *s, int n, int widthCode, unsigned char bytes[4],
+                             int *count, unsigned char *tag)
+{
     const Width &w = widthOf(widthCode);
     *count = w.bytes;
     quint64 magnitude = 0;
@@ -177,10 +187,8 @@ Result checkAndEncode(const QChar *s, int n, int widthCode, unsigned char bytes[
         return Fits;
     }
     const bool sign = n > 0 && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'));
-    if (!readDigits(s + (sign ? 1 : 0), n - (sign ? 1 : 0), 10, &magnitude)) {
-        *count = 4;
-        return checkAndEncodeOther(s, n, widthCode, bytes, tag);
-    }
+    if (!readDigits(s + (sign ? 1 : 0), n - (sign ? 1 : 0), 10, &magnitude))
+        return General;
     if (!sign) {
         if (magnitude > w.unsignedMax)
             return DoesNotFit;

@@ -22,4 +22,12 @@ enum Result {
 INITDATBLK_EXPORT Result checkAndEncode(const QChar *s, int n, int widthCode,
                                         unsigned char bytes[4], int *count, unsigned char *tag);
 
+// The same for integers alone: General for anything but a decimal integer
+// of ASCII digits with an optional sign, or a binary (2#) or hexadecimal
+// (16#) one. Any other text, number token or not, gives General; a literal
+// it takes is always a number token, so the caller need not ask first.
+INITDATBLK_EXPORT Result checkAndEncodeInteger(const QChar *s, int n, int widthCode,
+                                               unsigned char bytes[4], int *count,
+                                               unsigned char *tag);
+
 } // namespace numberliteral

@@ -173,6 +173,29 @@ int encodeReal(ParsedValue &value)
     return InitDatOk;
 }
 
+// A quick reading that has not decided, so the general one must.
+constexpr int undecided = stringliteral::general;
+
+// An integer literal (decimal, binary or hexadecimal, ASCII digits) checked
+// and encoded from the token itself; `undecided` for any other token.
+int checkAndEncodeInteger(ParsedValue &value, const QChar *s, int n, int widthCode, bool keepText)
+{
+    uchar bytes[4];
+    int count = 0;
+    const numberliteral::Result read =
+        numberliteral::checkAndEncodeInteger(s, n, widthCode, bytes, &count, &value.tag);
+    if (read == numberliteral::General)
+        return undecided;
+    if (keepText)
+        assign(value.text, s, n);
+    if (read == numberliteral::DoesNotFit)
+        return InitDatErrWrongSize;
+    value.bytes.resize(count);
+    std::copy(bytes, bytes + count, value.bytes.data());
+    value.stringLength = 0;
+    return InitDatOk;
+}
+
 // The general check and encoding of a number or string literal held in
 // `value.text`.
 int checkAndEncodeText(ParsedValue &value, int widthCode, bool isNumber)
@@ -200,7 +223,7 @@ int checkAndEncodeText(ParsedValue &value, int widthCode, bool isNumber)
 int checkAndEncode(ParsedValue &value, const QChar *s, int n, int widthCode, bool isNumber,
                    bool keepText)
 {
-    int result = stringliteral::general;
+    int result = undecided;
     if (isNumber) {
         uchar bytes[4];
         int count = 0;
@@ -219,9 +242,9 @@ int checkAndEncode(ParsedValue &value, const QChar *s, int n, int widthCode, boo
         result = stringliteral::checkAndEncode(s, n, widthCode, &value.bytes, &value.tag,
                                                &value.stringLength);
     }
-    if (result == stringliteral::general || keepText)
+    if (result == undecided || keepText)
         assign(value.text, s, n);
-    if (result == stringliteral::general)
+    if (result == undecided)
         result = checkAndEncodeText(value, widthCode, isNumber);
     return result;
 }
@@ -240,19 +263,22 @@ bool parseValue(const SymbolLookup &lookup, int index, ParsedLine *parsed)
     const TokenSpan span = parsed->tokens.at(index);
     const QChar *token = parsed->text.constData() + span.start;
     ParsedValue value = takeSpare(parsed);
-    bool isNumber = isNumberToken(token, span.length);
-    int result = InitDatOk;
-    if (isNumber || isStringToken(token, span.length)) {
-        result = checkAndEncode(value, token, span.length, parsed->widthCode, isNumber,
-                                parsed->keepValueTexts);
-    } else {
-        assign(value.text, token, span.length);
-        result = resolveSymbol(lookup, value.text, &isNumber);
-        if (result == InitDatOk) {
-            // The text the symbol stands for, read like a literal.
-            const QString standsFor = value.text;
-            result = checkAndEncode(value, standsFor.constData(), standsFor.size(),
-                                    parsed->widthCode, isNumber, parsed->keepValueTexts);
+    int result =
+        checkAndEncodeInteger(value, token, span.length, parsed->widthCode, parsed->keepValueTexts);
+    if (result == undecided) {
+        bool isNumber = isNumberToken(token, span.length);
+        if (isNumber || isStringToken(token, span.length)) {
+            result = checkAndEncode(value, token, span.length, parsed->widthCode, isNumber,
+                                    parsed->keepValueTexts);
+        } else {
+            assign(value.text, token, span.length);
+            result = resolveSymbol(lookup, value.text, &isNumber);
+            if (result == InitDatOk) {
+                // The text the symbol stands for, read like a literal.
+                const QString standsFor = value.text;
+                result = checkAndEncode(value, standsFor.constData(), standsFor.size(),
+                                        parsed->widthCode, isNumber, parsed->keepValueTexts);
+            }
         }
     }
     if (result != InitDatOk) {

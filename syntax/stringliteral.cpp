@@ -44,27 +44,29 @@ int letterEscapeByte(ushort next)
     }
 }
 
-// Appends the bytes of the inner text s[0..n) to `out`. InitDatErrSyntax for
-// a quote that is not escaped or an escape that is incomplete or unknown;
-// `general` for a character outside ASCII (the walk still runs to the end,
-// since a later fault decides the answer whatever the encoding).
-int innerBytes(const QChar *s, int n, QByteArray *out)
+// Writes the bytes of the inner text s[0..n) to `out` (room for n bytes) and
+// sets `*count` to their number. InitDatErrSyntax for a quote that is not
+// escaped or an escape that is incomplete or unknown; `general` for a
+// character outside ASCII (the walk still runs to the end, since a later
+// fault decides the answer whatever the encoding).
+int innerBytes(const QChar *s, int n, char *out, int *count)
 {
     bool ascii = true;
+    char *const begin = out;
     for (int i = 0; i < n; ++i) {
         const ushort u = s[i].unicode();
         if (u == '"' || u == '\'')
             return InitDatErrSyntax;
         if (u != '$') {
             ascii = ascii && u < 0x80;
-            out->append(char(u));
+            *out++ = char(u);
             continue;
         }
         if (i + 1 >= n)
             return InitDatErrSyntax;
         const int letter = letterEscapeByte(s[i + 1].unicode());
         if (letter >= 0) {
-            out->append(char(letter));
+            *out++ = char(letter);
             i += 1;
             continue;
         }
@@ -72,9 +74,10 @@ int innerBytes(const QChar *s, int n, QByteArray *out)
         const int low = i + 2 < n ? hexDigit(s[i + 2].unicode()) : -1;
         if (high < 0 || low < 0)
             return InitDatErrSyntax;
-        out->append(char(high * 16 + low));
+        *out++ = char(high * 16 + low);
         i += 2;
     }
+    *count = int(out - begin);
     return ascii ? InitDatOk : general;
 }
 
@@ -87,20 +90,20 @@ int checkAndEncode(const QChar *s, int n, int widthCode, QByteArray *bytes, quin
     if (n < 2)
         return InitDatErrSyntax;
     const bool doubleQuoted = s[0] == QLatin1Char('"');
-    bytes->clear();
     // A double-quoted string at a byte address starts with its length byte.
-    if (doubleQuoted && widthCode == InitDatByte)
-        bytes->append('\0');
-    const int result = innerBytes(s + 1, n - 2, bytes);
+    const int lead = doubleQuoted && widthCode == InitDatByte ? 1 : 0;
+    bytes->resize(lead + n - 2);
+    int count = 0;
+    const int result = innerBytes(s + 1, n - 2, bytes->data() + lead, &count);
     if (result != InitDatOk)
         return result;
-    const int count = doubleQuoted && widthCode == InitDatByte ? bytes->size() - 1 : bytes->size();
+    bytes->resize(lead + count);
     switch (widthCode) {
     case InitDatByte:
         if (doubleQuoted) {
             if (count > maxStringLength)
                 return InitDatErrStringLength;
-            (*bytes)[0] = char(count);
+            bytes->data()[0] = char(count);
             *tag = TagByteString;
         } else {
             *tag = TagByteChars;

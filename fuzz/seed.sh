@@ -20,7 +20,7 @@ seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 mkdir -p "$seeds/line" "$seeds/record" "$seeds/block" "$seeds/pagetext" "$seeds/struct"
 
-for test in decompile_blockreader_test decompile_blockdecompiler_test decompile_roundtrip_test; do
+for test in block_blockreader_test decompile_blockdecompiler_test decompile_roundtrip_test; do
   INITDAT_FUZZ_SEED_DIR="$seeds" "$tests/bin/$test" >/dev/null
 done
 

@@ -66,6 +66,8 @@ for name, summary in files('tests'):
     top = name.split('/')[0]
     if top in ('tests', 'fuzz', 'bench', 'examples') or '/' not in name or not os.path.isdir(top):
         continue
+    if '/tests/' in name:
+        continue  # a folder's own tests
     if os.path.exists(os.path.join(top, 'CMakeCache.txt')):
         continue  # generated sources in a build directory
     folders.setdefault(top, []).append(summary)

@@ -5,7 +5,8 @@
 #   scripts/tidy.sh [BUILD_DIR [FILE...]]
 # BUILD_DIR (default build-tidy) is configured when it has no
 # compile_commands.json; without FILEs every tracked .cpp of services/,
-# syntax/, codegen/, compiler/, decompile/, block/ and cli/ is checked.
+# syntax/, codegen/, compiler/, decompile/, block/ and cli/ is checked (not
+# their tests/ folders).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-tidy}
@@ -22,7 +23,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files -- 'services/*.cpp' 'syntax/*.cpp' 'codegen/*.cpp' \
-    'compiler/*.cpp' 'decompile/*.cpp' 'block/*.cpp' 'cli/*.cpp')
+    'compiler/*.cpp' 'decompile/*.cpp' 'block/*.cpp' 'cli/*.cpp' | grep -v '/tests/')
 fi
 
 log=$(mktemp)

@@ -1,8 +1,8 @@
 // Store faults during compile and decompile: every store write of a decompile
 // and every store read of a compile is made to fail in turn, and after each
 // failure the project, the block and the used-address file must be as before.
+#include "blockbuilder.h"
 #include "compiler/initdatblkcompiler.h"
-#include "decompile_blockbuilder.h"
 #include "testproject.h"
 
 #include <errorshowlistwidget.h>

@@ -1,7 +1,7 @@
 // initdat map, diff, info --json and dump --json end to end: golden outputs
 // of the example project, the exit codes of diff, and maps of blocks whose
 // pages, lines and uncovered bytes a decompile would rebuild.
-#include "decompile_blockbuilder.h"
+#include "blockbuilder.h"
 #include "projectgenerator.h"
 #include "testproject.h"
 

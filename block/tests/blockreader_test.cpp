@@ -2,7 +2,7 @@
 // with its offset for damaged ones.
 #include "block/blockreader.h"
 
-#include "decompile_blockbuilder.h"
+#include "blockbuilder.h"
 #include "testproject.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The block decompiler over bytes in memory: the pages and texts a block
 // gives, each rendered value with its line in the rebuilt text, the fallback
 // page, and the reason a refused block gives its caller.
+#include "blockbuilder.h"
 #include "codegen/pagecompiler.h"
 #include "compiler/decompileproject.h"
 #include "decompile/blockrender.h"
-#include "decompile_blockbuilder.h"
 #include "testproject.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // read back as the same bits, and the walk over descriptors with its checks.
 #include "decompile/valueformatter.h"
 
-#include "decompile_blockbuilder.h"
+#include "blockbuilder.h"
 #include "testproject.h"
 
 #include <gtest/gtest.h>

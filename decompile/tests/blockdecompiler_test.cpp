@@ -3,7 +3,7 @@
 #include "compiler/initdatblkcompiler.h"
 
 #include "block/blockreader.h"
-#include "decompile_blockbuilder.h"
+#include "blockbuilder.h"
 #include "testproject.h"
 
 #include <prjconvert.h>

@@ -2,7 +2,7 @@
 // takes a screenshot, and its DOM after the inline script ran shows the
 // drawn picture, the legend and the summary. Skipped where Chromium is not
 // installed (the CI run installs it).
-#include "decompile_blockbuilder.h"
+#include "blockbuilder.h"
 #include "projectgenerator.h"
 #include "testproject.h"
 

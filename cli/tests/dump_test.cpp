@@ -1,6 +1,6 @@
 // initdat dump end to end: the listing of sound and damaged blocks, exit
 // codes, and that no password ever appears.
-#include "decompile_blockbuilder.h"
+#include "blockbuilder.h"
 #include "testproject.h"
 
 #include <prjconvert.h>

@@ -97,6 +97,13 @@ TEST(ServicesConvert, ConverStrEscapes)
         {"$P", "0c"},
         {"$R", "0d"},
         {"$T", "09"},
+        // Lower case and the older $L for a line feed.
+        {"$n", "0a"},
+        {"$L", "0a"},
+        {"$l", "0a"},
+        {"$p", "0c"},
+        {"$r", "0d"},
+        {"$t", "09"},
         {"$00", "00"},
         {"$1f", "1f"},
         {"$80", "80"},

@@ -125,6 +125,8 @@ TEST(ServicesStore, RefusalsSayWhy)
              return prjLastError().isEmpty();
          },
          "there is no page named \"NOPE\""},
+        {"no path", [&] { return !getPrjObjectChildren(QString(), PrjInitDataPages).isEmpty(); },
+         "no project path given"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

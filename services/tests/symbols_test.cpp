@@ -156,8 +156,10 @@ TEST(ServicesSymbols, InMemoryTableForHostsWithoutProject)
         EXPECT_EQ(op.specStrIsSymNameOrAddr(name, n, symbol), 9);
         EXPECT_EQ(symbol.text, QString::fromLatin1(pair.second));
     }
-    // Releasing a table that was not handed out leaves it alone.
+    // Releasing a table that was not handed out leaves it alone; releasing
+    // none does nothing.
     PrjSymbolOperator::releaseInstance(QStringLiteral("t"), &op);
+    PrjSymbolOperator::releaseInstance(QStringLiteral("t"), nullptr);
     QString name = QStringLiteral("X");
     Symbol symbol;
     EXPECT_EQ(op.specStrIsSymNameOrAddr(name, n, symbol), 9);

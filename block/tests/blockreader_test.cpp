@@ -175,6 +175,28 @@ TEST(ReadBlock, FailedReadKeepsWhatWasRead)
     EXPECT_FALSE(c.valueCountRead);
 }
 
+// After a fault the walk stays where it was: every later call fails with the
+// same fault and reads nothing more.
+TEST(DescriptorWalk, FaultIsFinal)
+{
+    const QByteArray image = bytes({7, 8});
+    // A byte value at VB0, then a word that would end past the two-byte image.
+    const QByteArray stream = desc(2, 0, 1) + desc(9, 0, 1);
+    blockreader::DescriptorWalker walker(
+        reinterpret_cast<const uchar *>(image.constData()), image.size(),
+        reinterpret_cast<const uchar *>(stream.constData()), stream.size());
+    blockreader::ValueDescriptor d;
+    ASSERT_TRUE(walker.next(&d)) << walker.fault().toStdString();
+    const int afterFirst = walker.streamPosition();
+    EXPECT_FALSE(walker.next(&d));
+    const QString fault = walker.fault();
+    EXPECT_FALSE(fault.isEmpty());
+    EXPECT_EQ(walker.streamPosition(), afterFirst);
+    EXPECT_FALSE(walker.next(&d));
+    EXPECT_EQ(walker.fault(), fault);
+    EXPECT_EQ(walker.streamPosition(), afterFirst);
+}
+
 TEST(ReadBlock, BombStopsAtTheBound)
 {
     // Just over the bound is refused; a section right at the bound is read.

@@ -207,6 +207,20 @@ TEST(CompilePages, UnreadablePageEndsWithTheNoticeAfterEarlierErrors)
     EXPECT_EQ(out.notices, QStringList{codegen::unreadableProjectNotice()});
 }
 
+// Properties that cannot be read would drop a page's password from the block
+// without a word: the compile ends with the notice and gives no block, even
+// when every line is sound.
+TEST(CompilePages, UnreadablePropertiesEndWithTheNoticeAndNoBlock)
+{
+    codegen::CompileInput in = input({{"A", "VB0 1"}, {"B", "VB1 2"}});
+    in.pages[1].propertiesUnreadable = true;
+    const codegen::CompileOutput out = codegen::compilePages(in);
+    EXPECT_EQ(out.outcome, codegen::CompileOutput::Unreadable);
+    EXPECT_TRUE(out.diagnostics.isEmpty());
+    EXPECT_TRUE(out.block.isEmpty());
+    EXPECT_EQ(out.notices, QStringList{codegen::unreadableProjectNotice()});
+}
+
 // The same pages, passwords and symbols compiled from a project and from
 // memory give the same block, byte for byte.
 TEST(CompilePages, SameBlockAsTheProjectCompile)

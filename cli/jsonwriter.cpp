@@ -1,11 +1,13 @@
 #include "cli/jsonwriter.h"
 
+#include <charconv>
+
 namespace cli {
 
 void JsonWriter::newLine()
 {
     m_out += '\n';
-    m_out += QByteArray(2 * m_levels.size(), ' ');
+    m_out.append(2 * m_levels.size(), ' ');
 }
 
 void JsonWriter::beforeValue()
@@ -82,7 +84,11 @@ void JsonWriter::value(const char *text)
 void JsonWriter::value(qint64 number)
 {
     beforeValue();
-    m_out += QByteArray::number(number);
+    // Straight into the output: a map or dump writes tens of thousands of
+    // numbers, and a temporary array for each of them costs more than the digits.
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    m_out.append(digits, int(end.ptr - digits));
 }
 
 void JsonWriter::value(bool flag)

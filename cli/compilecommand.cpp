@@ -21,6 +21,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cli;
 
@@ -148,13 +149,76 @@ void checkUsedAddressFile(const QString &projectPath, const FileState &before,
         warn(QStringLiteral("%1: the used-address file was not written: %2").arg(path, fault));
 }
 
-// Every message of the compile, one per line.
-QByteArray messageText(const ErrorShowListWidget &messages)
+// Every message of the compile, one per line, on `stream`.
+void printMessages(const ErrorShowListWidget &messages, std::FILE *stream)
 {
     QString text;
     for (const QString &message : messages.messages())
         text += message + QLatin1Char('\n');
-    return text.toUtf8();
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The block on standard output, for `-o -`; false with the reason when it
+// could not all be written (a closed pipe, a full disk).
+bool writeBlockToStdout(const QByteArray &block, QString *error)
+{
+    errno = 0;
+    const size_t written = std::fwrite(block.constData(), 1, size_t(block.size()), stdout);
+    if (written != size_t(block.size()) || std::fflush(stdout) != 0) {
+        const int systemError = errno;
+        *error = systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
+                                  : QStringLiteral("short write");
+        return false;
+    }
+    return true;
+}
+
+// Where the compiled block goes and what is printed beside it.
+struct Destination {
+    QString blockPath; // "-": standard output
+    bool toStdout() const { return blockPath == QLatin1String("-"); }
+};
+
+// Writes the block to its destination; on failure, the compile's messages and
+// the reason go to standard error, and nothing claims success.
+bool deliverBlock(const Destination &destination, const QByteArray &block,
+                  const ErrorShowListWidget &messages)
+{
+    QString error;
+    const bool written = destination.toStdout() ? writeBlockToStdout(block, &error)
+                                                : writeBlock(destination.blockPath, block, &error);
+    if (written)
+        return true;
+    printMessages(messages, stderr);
+    fail(
+        QStringLiteral("%1: cannot write the block: %2")
+            .arg(destination.toStdout() ? QStringLiteral("standard output") : destination.blockPath,
+                 error));
+    return false;
+}
+
+// Refuses what cannot be done as asked before anything is compiled; the exit
+// code, or ExitOk to go on.
+int checkDestination(const QString &projectPath, const Destination &destination,
+                     ReportFormat format)
+{
+    if (!destination.toStdout()) {
+        if (sameFile(projectPath, destination.blockPath))
+            return fail(QStringLiteral("%1: the block would overwrite the project")
+                            .arg(destination.blockPath));
+        return ExitOk;
+    }
+    if (format != ReportFormat::List)
+        return usageError(
+            QStringLiteral("compile"),
+            QStringLiteral("-o - and --format %1 would both write to standard output")
+                .arg(format == ReportFormat::Gcc ? QStringLiteral("gcc") : QStringLiteral("json")));
+    if (isatty(STDOUT_FILENO) == 1)
+        return fail(QStringLiteral("a compiled block is not written to a terminal; redirect "
+                                   "standard output or give -o BLOCK"));
+    return ExitOk;
 }
 
 } // namespace
@@ -163,17 +227,19 @@ int runCompile(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("compile"),
                      QStringLiteral("Compile the project's data pages into a block. On success the "
-                                    "summary line is printed on standard output and the block "
-                                    "is written (exit code 0); when the compile fails, every "
-                                    "message of the compile goes to standard error, one per "
-                                    "line, and the exit code is 1. --format gcc or json prints "
-                                    "the errors with their columns and tokens on standard output "
-                                    "instead. A used-address file usevinidb.dat is written "
+                                    "block is written and the summary line is printed on standard "
+                                    "output (exit code 0); when the compile fails, every message "
+                                    "of the compile goes to standard error, one per line, and the "
+                                    "exit code is 1. --format gcc or json prints the errors with "
+                                    "their columns and tokens on standard output instead. With "
+                                    "-o - the block goes to standard output and the summary to "
+                                    "standard error. A used-address file usevinidb.dat is written "
                                     "beside the project; when it cannot be, a warning says so."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("Block file to write (default: the project path with the extension .blk)."),
+        QStringLiteral("Block file to write, - for standard output (default: the project path "
+                       "with the extension .blk)."),
         QStringLiteral("BLOCK"));
     line.addOption(outputOption);
     const QCommandLineOption formatOption(
@@ -192,12 +258,12 @@ int runCompile(const QStringList &arguments)
     }
 
     const QString projectPath = line.argument(0);
-    const QString blockPath =
-        line.isSet(outputOption) ? line.value(outputOption) : defaultBlockPath(projectPath);
+    const Destination destination{line.isSet(outputOption) ? line.value(outputOption)
+                                                           : defaultBlockPath(projectPath)};
     if (!requireProject(projectPath))
         return ExitFailed;
-    if (sameFile(projectPath, blockPath))
-        return fail(QStringLiteral("%1: the block would overwrite the project").arg(blockPath));
+    if (const int refused = checkDestination(projectPath, destination, format))
+        return refused;
 
     // A report compiles the pages a second time, in memory, for columns and
     // tokens; one read scope makes both compiles see one state of the project.
@@ -211,28 +277,28 @@ int runCompile(const QStringList &arguments)
     const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
     const bool produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages,
                                                                      errorCount, reserved);
+    codegen::CompileOutput report;
     if (format != ReportFormat::List) {
-        codegen::CompileOutput report;
         QString error;
         if (!compileProjectInMemory(projectPath, &report, &error))
             return fail(QStringLiteral("%1: %2").arg(projectPath, error));
-        writeReport(report, format);
-        if (!produced)
-            return ExitFailed;
-    } else if (!produced) {
+    }
+    if (!produced) {
         // A failed compile's messages are its diagnostics; a produced block's
         // one summary line is its result.
-        const QByteArray text = messageText(messages);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-        std::fflush(stderr);
+        if (format != ReportFormat::List) {
+            writeReport(report, format);
+        } else {
+            printMessages(messages, stderr);
+        }
         return ExitFailed;
-    } else {
-        writeOut(messageText(messages));
     }
     checkUsedAddressFile(projectPath, usedBefore, block);
-
-    QString error;
-    if (!writeBlock(blockPath, block, &error))
-        return fail(QStringLiteral("%1: cannot write the block: %2").arg(blockPath, error));
+    if (!deliverBlock(destination, block, messages))
+        return ExitFailed;
+    if (format != ReportFormat::List)
+        writeReport(report, format);
+    else
+        printMessages(messages, destination.toStdout() ? stderr : stdout);
     return ExitOk;
 }

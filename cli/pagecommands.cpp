@@ -115,6 +115,10 @@ int runPageAdd(const QStringList &arguments)
     if (pageExists(projectPath, pageName))
         return fail(
             QStringLiteral("%1: a page named '%2' already exists").arg(projectPath, pageName));
+    // A full project refuses the page before its text is read: nobody types
+    // a page at the terminal only to have it refused.
+    if (!roomForAnotherPage(projectPath))
+        return ExitFailed;
     QString text;
     if (!readPageText(line.argument(2), &text))
         return ExitFailed;

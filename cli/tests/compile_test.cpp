@@ -92,6 +92,52 @@ TEST(CliCompile, OutputOptionAndDefaultName)
     EXPECT_TRUE(QFileInfo::exists(project.dir() + QStringLiteral("/plant.blk")));
 }
 
+// "-o -" puts the block on standard output, for a pipe into another tool;
+// the summary then goes to standard error and no file is written.
+TEST(CliCompile, DashWritesTheBlockToStandardOutput)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("P"), QStringLiteral("VW10 16#1234\nVB0 'ab'")));
+    const LibraryCompile expected = compileInProcess(project.path());
+    ASSERT_TRUE(expected.produced);
+
+    const CliResult result = runCli({"compile", project.path(), "-o", "-"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(hexBytes(result.out), hexBytes(expected.block));
+    EXPECT_EQ(result.err, expected.printed);
+    EXPECT_EQ(QDir(project.dir()).entryList({"*.blk", "-"}), QStringList());
+
+    // Through a pipe into a decompile of another project: the same pages.
+    TempProject other(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    const CliResult piped =
+        runThroughShell(QStringLiteral("\"$0\" compile \"$1\" -o - | \"$0\" decompile \"$2\" -"),
+                        {project.path(), other.path()});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err.constData();
+    EXPECT_EQ(runCli({"page", "get", other.path(), "P"}).out,
+              QByteArray("VB0    'ab'\nVW10    16#1234"));
+}
+
+// What "-o -" cannot do is refused before anything is written.
+TEST(CliCompile, DashRefusesAReportBesideTheBlockAndAFullOutput)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("P"), QStringLiteral("VB0 1")));
+
+    const CliResult json = runCli({"compile", project.path(), "-o", "-", "--format", "json"});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_TRUE(json.out.isEmpty());
+    EXPECT_TRUE(json.err.contains("-o - and --format json would both write to standard output"))
+        << json.err.constData();
+
+    // A write that fails is a failure, with the compile's messages and the reason.
+    const CliResult full = runThroughShell(
+        QStringLiteral("exec \"$0\" compile \"$1\" -o - > /dev/full"), {project.path()});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, QByteArray("Block Size = 1 (bytes), 0 errors.\n"
+                                   "initdat: standard output: cannot write the block: No space "
+                                   "left on device\n"));
+}
+
 TEST(CliCompile, ProjectWithoutPages)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("16"));
@@ -164,10 +210,15 @@ TEST(CliCompile, UnwritableBlockFile)
     const QString blockPath = project.dir() + QStringLiteral("/no/such/dir/x.blk");
     const CliResult result = runCli({"compile", project.path(), "-o", blockPath});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(isOneErrorLine(result));
-    EXPECT_TRUE(result.err.contains("x.blk"));
-    // The compile itself ran and said so.
-    EXPECT_EQ(result.out, QByteArray("Block Size = 1 (bytes), 0 errors.\n"));
+    // Nothing on standard output claims a block; the compile's own summary
+    // comes before the reason on standard error, as the messages of a failed
+    // compile do.
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
+    EXPECT_TRUE(
+        result.err.startsWith("Block Size = 1 (bytes), 0 errors.\ninitdat: " +
+                              (blockPath + QStringLiteral(": cannot write the block: ")).toUtf8()))
+        << result.err.constData();
+    EXPECT_EQ(result.err.count('\n'), 2) << result.err.constData();
 }
 
 TEST(CliDecompile, ReplacesPagesFromBlock)

@@ -217,24 +217,6 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
         runCase(c);
 }
 
-// A /bin/sh script in which "$0" is the built initdat and "$1", "$2", ...
-// are `arguments`; for what QProcess cannot pass: bytes that are not UTF-8,
-// and process limits.
-CliResult runThroughShell(const QString &script, const QStringList &arguments)
-{
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"),
-                QStringList({QStringLiteral("-c"), script, QStringLiteral(INITDAT_CLI_PATH)}) +
-                    arguments);
-    CliResult result;
-    if (!shell.waitForFinished(60000))
-        return result;
-    result.exitCode = shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
-    result.out = shell.readAllStandardOutput();
-    result.err = shell.readAllStandardError();
-    return result;
-}
-
 TEST(CliHostile, ArgumentThatIsNotUtf8IsRefused)
 {
     TempProject project;
@@ -259,7 +241,11 @@ TEST(CliHostile, BlockThatCannotBeWrittenIsReported)
         QStringLiteral("ulimit -f 0 && trap '' XFSZ && exec \"$0\" compile \"$1\" -o \"$2\""),
         {project.path(), blockPath});
     EXPECT_EQ(result.exitCode, 1);
+    // No summary on standard output claims a block that is not there; the
+    // compile's messages come before the reason on standard error.
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
     EXPECT_TRUE(result.err.contains(
+        "Block Size = 4 (bytes), 0 errors.\ninitdat: " +
         (blockPath + QStringLiteral(": cannot write the block: File too large")).toUtf8()))
         << result.err.constData();
     EXPECT_TRUE(result.err.contains("the used-address file was not written: it has 0 bytes "

@@ -1,7 +1,8 @@
-// `initdat page password` on a terminal: the host runs on the slave side of a
-// pseudo-terminal, as when a user types at it. The prompt goes to the
+// The host on a terminal: it runs on the slave side of a pseudo-terminal, as
+// when a user types at it. For `initdat page password` the prompt goes to the
 // terminal, the typed password is not echoed and is asked for twice, and the
-// terminal gets its echo back however the prompt ends, an interrupt included.
+// terminal gets its echo back however the prompt ends, an interrupt included;
+// a compiled block is not written to a terminal.
 #include "testproject.h"
 
 #include <prjobjectproperty.h>
@@ -227,3 +228,36 @@ TEST_F(PasswordOnTerminal, InterruptGivesTheEchoBack)
 }
 
 } // namespace
+
+// A block is bytes for a file or a pipe; on a terminal they would only garble
+// it, so "-o -" there is refused and nothing is written.
+TEST(HostOnTerminal, CompiledBlockIsNotWrittenToTheTerminal)
+{
+    TempProject project;
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1")));
+    TerminalHost host({"compile", project.path(), "-o", "-"});
+    ASSERT_TRUE(host.started());
+    const int status = host.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << host.screen().constData();
+    EXPECT_TRUE(host.screen().contains("initdat: a compiled block is not written to a terminal"))
+        << host.screen().constData();
+    EXPECT_FALSE(host.screen().contains("Block Size")) << host.screen().constData();
+}
+
+// `page add` on a full project says so at once instead of asking for a text
+// that it would then refuse.
+TEST(HostOnTerminal, FullProjectRefusesAPageBeforeAskingForItsText)
+{
+    TempProject project;
+    for (int i = 0; i < 128; ++i)
+        ASSERT_TRUE(project.addPage(QStringLiteral("P%1").arg(i), QString()));
+    TerminalHost host({"page", "add", project.path(), "EXTRA"});
+    ASSERT_TRUE(host.started());
+    const int status = host.finish(); // -1 when it sits waiting for the text
+    ASSERT_TRUE(WIFEXITED(status)) << status << host.screen().constData();
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(host.screen().contains("already has 128 pages")) << host.screen().constData();
+    EXPECT_FALSE(host.screen().contains("reading the page text")) << host.screen().constData();
+    EXPECT_EQ(project.pages().size(), 128);
+}

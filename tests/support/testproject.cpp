@@ -75,6 +75,21 @@ CliResult runCli(const QStringList &args, const QByteArray &input, int timeoutMs
     return result;
 }
 
+CliResult runThroughShell(const QString &script, const QStringList &arguments)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                QStringList({QStringLiteral("-c"), script, QStringLiteral(INITDAT_CLI_PATH)}) +
+                    arguments);
+    CliResult result;
+    if (!shell.waitForFinished(60000))
+        return result;
+    result.exitCode = shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+    result.out = shell.readAllStandardOutput();
+    result.err = shell.readAllStandardError();
+    return result;
+}
+
 QString hexBytes(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' '));

@@ -53,6 +53,11 @@ QByteArray fromHex(const char *hex);
 
 // Success when the command wrote exactly one line to standard error, starting
 // "initdat: ".
+// Runs a /bin/sh script in which "$0" is the built initdat and "$1", "$2",
+// ... are `arguments`; for what QProcess cannot pass: bytes that are not
+// UTF-8, process limits, pipes between two runs.
+CliResult runThroughShell(const QString &script, const QStringList &arguments);
+
 ::testing::AssertionResult isOneErrorLine(const CliResult &result);
 
 // The file's bytes; empty when it cannot be read.

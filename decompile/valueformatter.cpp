@@ -2,6 +2,7 @@
 
 #include "block/blockformat.h"
 #include "block/blockreader.h"
+#include "syntax/realnarrowing.h"
 
 #include <prjconvert.h>
 
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 // Every text is written straight into a small character buffer and appended
 // to the page text once per value: no printf parsing, no temporary QString
@@ -135,10 +135,8 @@ bool readsBackAs(const char *text, const char *end, quint32 bits)
     const auto parsed = std::from_chars(text, end, value);
     if (parsed.ec != std::errc() || parsed.ptr != end)
         return false;
-    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
-        return false;
-    const float narrowed = float(value);
-    if (value != 0 && narrowed == 0)
+    float narrowed = 0;
+    if (!syntax::narrowsToSingle(value, &narrowed))
         return false;
     quint32 readBits = 0;
     std::memcpy(&readBits, &narrowed, sizeof readBits);

@@ -2,11 +2,11 @@
 
 #include "block/blockformat.h"
 #include "syntax/errorcodes.h"
+#include "syntax/realnarrowing.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace numberliteral {
 namespace {
@@ -86,11 +86,10 @@ bool hasPrefix(const QChar *s, int n, const char *prefix, int length)
     return true;
 }
 
-// A real at a double-word address, read as QString::toFloat reads it: the
-// text to the nearest double, then narrowed to single precision, refusing a
-// magnitude beyond it and a value that is not zero but would be stored as
-// zero. Texts the double conversion does not take whole (a leading '+' aside)
-// go the general way.
+// A real at a double-word address: the text to the nearest double, then
+// narrowed to single precision, refusing what rounds beyond the largest real
+// and a value that is not zero but would be stored as zero. Texts the double
+// conversion does not take whole (a leading '+' aside) go the general way.
 Result encodeReal(const QChar *s, int n, unsigned char bytes[4], unsigned char *tag)
 {
     char text[64];
@@ -105,10 +104,8 @@ Result encodeReal(const QChar *s, int n, unsigned char bytes[4], unsigned char *
     const std::from_chars_result read = std::from_chars(text, text + length, d);
     if (read.ec != std::errc() || read.ptr != text + length || !std::isfinite(d))
         return General;
-    if (std::fabs(d) > double(std::numeric_limits<float>::max()))
-        return DoesNotFit;
-    const float real = float(d);
-    if (d != 0 && real == 0)
+    float real = 0;
+    if (!syntax::narrowsToSingle(d, &real))
         return DoesNotFit;
     quint32 bits = 0;
     std::memcpy(&bits, &real, sizeof bits);

@@ -5,6 +5,7 @@
 #include "syntax/errorcodes.h"
 #include "syntax/numberliteral.h"
 #include "syntax/quotedtext.h"
+#include "syntax/realnarrowing.h"
 #include "syntax/stringliteral.h"
 #include "syntax/tokenpatterns.h"
 #include "syntax/valueencoding.h"
@@ -160,8 +161,9 @@ bool isRealAtDoubleWord(const QString &text, int widthCode)
 int encodeReal(ParsedValue &value)
 {
     bool ok = false;
-    const float real = value.text.toFloat(&ok);
-    if (!ok)
+    const double wide = value.text.toDouble(&ok);
+    float real = 0;
+    if (!ok || !syntax::narrowsToSingle(wide, &real))
         return InitDatErrWrongSize;
     quint32 bits = 0;
     std::memcpy(&bits, &real, sizeof bits);

@@ -5,6 +5,7 @@
 
 #include "block/blockformat.h"
 #include "syntax/errorcodes.h"
+#include "syntax/realnarrowing.h"
 
 #include <prjconvert.h>
 
@@ -130,7 +131,9 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag, unsigned char &
     if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('E')) ||
         value.contains(QLatin1Char('e'))) {
         typeTag = char(TagReal);
-        return floatBytes(value.toFloat());
+        float real = 0;
+        syntax::narrowsToSingle(value.toDouble(), &real); // checked before encoding
+        return floatBytes(real);
     }
     if (value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'))) {
         typeTag = char(TagDWordSigned);

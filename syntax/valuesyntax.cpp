@@ -1,6 +1,7 @@
 #include "syntax/valuesyntax.h"
 
 #include "syntax/errorcodes.h"
+#include "syntax/realnarrowing.h"
 
 #include <prjconvert.h>
 
@@ -80,13 +81,14 @@ bool fitsDoubleWord(const QString &t)
     if (isInfinity(t))
         return true;
     if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('E'))) {
-        // A real is stored in single precision: a value beyond its range, or
-        // one that is not zero but would be stored as zero, does not fit.
-        // The conversion refuses exactly those (subnormals that stay
-        // non-zero pass).
+        // A real is stored as the nearest single-precision number: a value
+        // that rounds beyond the largest, or one that is not zero but would
+        // be stored as zero, does not fit (subnormals that stay non-zero
+        // pass).
         bool ok = false;
-        t.toFloat(&ok);
-        return ok;
+        const double value = t.toDouble(&ok);
+        float narrowed = 0;
+        return ok && syntax::narrowsToSingle(value, &narrowed);
     }
     if (startsWithSign(t))
         return convertsSigned(QStringView(t), -2147483648LL, 2147483647LL);

@@ -2,6 +2,8 @@
 // read back as the same bits, and the walk over descriptors with its checks.
 #include "decompile/valueformatter.h"
 
+#include "codegen/pagecompiler.h"
+
 #include "blockbuilder.h"
 #include "testproject.h"
 
@@ -146,10 +148,11 @@ TEST(RealText, FewestDigitsThatReadBack)
         {0x3F800001u, "1.0000001"},          // 1.0000001: seven digits give 1.000000
         {bitsOf(1234567.0f), "1234567.0"},   // seven integer digits: no bare point
         {bitsOf(16777217.0f), "16777216.0"}, // eight digits, no exponent
-        {0x7F7FFFFFu, "3.40282347E+38"},     // the largest real needs nine
-        {0x00000001u, "1.401298E-45"},       // smallest subnormal
-        {0x7FC00000u, "16#7FC00000"},        // quiet NaN
-        {0xFFFFFFFFu, "16#FFFFFFFF"},        // NaN with the sign bit
+        {0x7F7FFFFFu, "3.4028235E+38"},      // the largest real: eight, rounding down to it
+        {0xFF7FFFFFu, "-3.4028235E+38"},
+        {0x00000001u, "1.401298E-45"}, // smallest subnormal
+        {0x7FC00000u, "16#7FC00000"},  // quiet NaN
+        {0xFFFFFFFFu, "16#FFFFFFFF"},  // NaN with the sign bit
         {0x7F800000u, "+INF"},
         {0xFF800000u, "-INF"},
     };
@@ -157,6 +160,20 @@ TEST(RealText, FewestDigitsThatReadBack)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(valueformatter::realText(c.bits), QString::fromLatin1(c.text));
     }
+}
+
+// How the page compiler reads a real: the text as a double, rounded to the
+// nearest single-precision number; what rounds to an infinity, or from a
+// non-zero value to zero, does not fit.
+bool readsAsReal(const QString &text, float *value)
+{
+    bool ok = false;
+    const double wide = text.toDouble(&ok);
+    const float single = float(wide);
+    if (!ok || std::isinf(single) || (wide != 0 && single == 0))
+        return false;
+    *value = single;
+    return true;
 }
 
 // Every text of a real, other than NaN and the infinities, must be a real
@@ -170,17 +187,16 @@ TEST(RealText, EveryFiniteRealReadsBack)
         if ((bits & 0x7F800000u) == 0x7F800000u)
             continue;
         const QString text = valueformatter::realText(bits);
-        bool ok = false;
-        const float back = text.toFloat(&ok);
-        ASSERT_TRUE(ok) << text.toStdString();
+        float back = 0;
+        ASSERT_TRUE(readsAsReal(text, &back)) << text.toStdString();
         ASSERT_EQ(bitsOf(back), bits) << text.toStdString();
         ASSERT_TRUE(realLiteral.match(text).hasMatch()) << text.toStdString();
     }
 }
 
 // The formatter writes its texts without printf. What printf gives is the
-// reference: the texts below are made the way the formatter made them
-// before, with snprintf and QString::toFloat.
+// reference: the texts below are made with snprintf, the fewest digits (seven
+// to nine) that the page compiler reads back as the same bits.
 namespace reference {
 
 template <typename T> QString printed(const char *format, T value)
@@ -203,9 +219,8 @@ QString realText(quint32 bits)
         text = printed(format, double(value));
         if (text.endsWith(QLatin1Char('.')))
             text += QLatin1Char('0');
-        bool ok = false;
-        const float back = text.toFloat(&ok);
-        if (ok && bitsOf(back) == bits)
+        float back = 0;
+        if (readsAsReal(text, &back) && bitsOf(back) == bits)
             break;
     }
     return text;
@@ -403,3 +418,31 @@ TEST(ReConverData, EmptyCharsAtEndOfImageAreValid)
 }
 
 } // namespace
+
+// Every real text a decompile writes must compile back to the same four
+// bytes: the largest reals' nine-digit texts (3.40282347E+38) lie just above
+// the largest real, yet round to it.
+TEST(RealText, CompilesBackToTheSameBits)
+{
+    int failures = 0;
+    for (quint32 b : realEdgeBits()) {
+        float value = 0;
+        std::memcpy(&value, &b, sizeof value);
+        if (std::isnan(value))
+            continue;
+        const QString text = valueformatter::realText(b);
+        codegen::CompileInput input;
+        input.vAreaSize = 4;
+        codegen::SourcePage page;
+        page.name = QStringLiteral("P");
+        page.text = QStringLiteral("VD0 ") + text;
+        input.pages.append(page);
+        const codegen::CompileOutput output = codegen::compilePages(input);
+        const QByteArray expected =
+            QByteArray::fromHex(QByteArray::number(b, 16).rightJustified(8, '0'));
+        if ((!output.success() || output.image != expected) && ++failures <= 10)
+            ADD_FAILURE() << std::hex << b << ": " << text.toStdString()
+                          << " does not compile back";
+    }
+    EXPECT_EQ(failures, 0);
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <random>
 
@@ -95,9 +97,12 @@ GeneralAnswer generalAnswer(const QString &text, int width)
     const bool real = text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ||
                       text.contains(QLatin1Char('E'));
     if (width == 2 && real) {
+        // The nearest single-precision number; one that is an infinity, or
+        // zero from a non-zero value, does not fit.
         bool ok = false;
-        const float value = text.toFloat(&ok);
-        answer.fits = ok;
+        const double wide = text.toDouble(&ok);
+        const float value = float(wide);
+        answer.fits = ok && !std::isinf(value) && !(wide != 0 && value == 0);
         quint32 bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         for (int i = 3; i >= 0; --i)

@@ -63,6 +63,11 @@ TEST(ValueSyntax, IsValidDigital)
         {DoubleWord, "1e-46", false},
         {DoubleWord, "-1.0E-50", false},
         {DoubleWord, "3.4e38", true},
+        // The largest real's own nine-digit text lies above it but rounds to
+        // it; only what rounds beyond it is too large.
+        {DoubleWord, "3.40282347E+38", true},
+        {DoubleWord, "-3.4028235e38", true},
+        {DoubleWord, "3.40282357e38", false},
         {DoubleWord, "-3.4E38", true},
         {DoubleWord, "1e-40", true}, // a subnormal that stays non-zero
         {DoubleWord, "1.4e-45", true},

@@ -2,14 +2,13 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
-#include "cli/compilereport.h"
 #include "cli/diagnosticformat.h"
 #include "cli/projectaccess.h"
 
+#include "compiler/compileproject.h"
 #include "compiler/initdatblkcompiler.h"
 
 #include <errorshowlistwidget.h>
-#include <prjtransaction.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,10 +148,10 @@ void checkUsedAddressFile(const QString &projectPath, const FileState &before,
 }
 
 // Every message of the compile, one per line, on `stream`.
-void printMessages(const ErrorShowListWidget &messages, std::FILE *stream)
+void printMessages(const QStringList &messages, std::FILE *stream)
 {
     QString text;
-    for (const QString &message : messages.messages())
+    for (const QString &message : messages)
         text += message + QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
@@ -184,7 +182,7 @@ struct Destination {
 // Writes the block to its destination; on failure, the compile's messages and
 // the reason go to standard error, and nothing claims success.
 bool deliverBlock(const Destination &destination, const QByteArray &block,
-                  const ErrorShowListWidget &messages)
+                  const QStringList &messages)
 {
     QString error;
     const bool written = destination.toStdout() ? writeBlockToStdout(block, &error)
@@ -218,6 +216,45 @@ int checkDestination(const QString &projectPath, const Destination &destination,
     if (isatty(STDOUT_FILENO) == 1)
         return fail(QStringLiteral("a compiled block is not written to a terminal; redirect "
                                    "standard output or give -o BLOCK"));
+    return ExitOk;
+}
+
+// The list form: the facade's compile, its messages as a host shows them.
+int compileToList(const QString &projectPath, const Destination &destination)
+{
+    QByteArray block;
+    ErrorShowListWidget messages;
+    int errorCount = 0;
+    int reserved = 0;
+    const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
+    if (!InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages, errorCount,
+                                                    reserved)) {
+        // A failed compile's messages are its diagnostics; a produced
+        // block's one summary line is its result.
+        printMessages(messages.messages(), stderr);
+        return ExitFailed;
+    }
+    checkUsedAddressFile(projectPath, usedBefore, block);
+    if (!deliverBlock(destination, block, messages.messages()))
+        return ExitFailed;
+    printMessages(messages.messages(), destination.toStdout() ? stderr : stdout);
+    return ExitOk;
+}
+
+// The gcc and json forms: one compile gives the block, the used-address file
+// and the report with columns and tokens.
+int compileToReport(const QString &projectPath, const Destination &destination, ReportFormat format)
+{
+    const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
+    const codegen::CompileOutput report = initdat::compileProjectBlock(projectPath);
+    if (!report.success()) {
+        writeReport(report, format);
+        return ExitFailed;
+    }
+    checkUsedAddressFile(projectPath, usedBefore, report.block);
+    if (!deliverBlock(destination, report.block, report.notices))
+        return ExitFailed;
+    writeReport(report, format);
     return ExitOk;
 }
 
@@ -265,40 +302,7 @@ int runCompile(const QStringList &arguments)
     if (const int refused = checkDestination(projectPath, destination, format))
         return refused;
 
-    // A report compiles the pages a second time, in memory, for columns and
-    // tokens; one read scope makes both compiles see one state of the project.
-    std::unique_ptr<PrjStoreReadScope> readScope;
-    if (format != ReportFormat::List)
-        readScope = std::make_unique<PrjStoreReadScope>(projectPath);
-    QByteArray block;
-    ErrorShowListWidget messages;
-    int errorCount = 0;
-    int reserved = 0;
-    const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
-    const bool produced = InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages,
-                                                                     errorCount, reserved);
-    codegen::CompileOutput report;
-    if (format != ReportFormat::List) {
-        QString error;
-        if (!compileProjectInMemory(projectPath, &report, &error))
-            return fail(QStringLiteral("%1: %2").arg(projectPath, error));
-    }
-    if (!produced) {
-        // A failed compile's messages are its diagnostics; a produced block's
-        // one summary line is its result.
-        if (format != ReportFormat::List) {
-            writeReport(report, format);
-        } else {
-            printMessages(messages, stderr);
-        }
-        return ExitFailed;
-    }
-    checkUsedAddressFile(projectPath, usedBefore, block);
-    if (!deliverBlock(destination, block, messages))
-        return ExitFailed;
-    if (format != ReportFormat::List)
-        writeReport(report, format);
-    else
-        printMessages(messages, destination.toStdout() ? stderr : stdout);
-    return ExitOk;
+    if (format == ReportFormat::List)
+        return compileToList(projectPath, destination);
+    return compileToReport(projectPath, destination, format);
 }

@@ -97,4 +97,12 @@ codegen::CompileOutput compileProject(const QString &projectPath, bool collectVa
     return output;
 }
 
+codegen::CompileOutput compileProjectBlock(const QString &projectPath)
+{
+    codegen::CompileOutput output = compileProject(projectPath, false);
+    if (output.success())
+        usedaddressfile::write(projectPath, output.usedMap);
+    return output;
+}
+
 } // namespace initdat

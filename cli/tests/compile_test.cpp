@@ -208,17 +208,41 @@ TEST(CliCompile, UnwritableBlockFile)
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("16"));
     ASSERT_TRUE(project.addPage(QStringLiteral("P"), QStringLiteral("VB0 7")));
     const QString blockPath = project.dir() + QStringLiteral("/no/such/dir/x.blk");
-    const CliResult result = runCli({"compile", project.path(), "-o", blockPath});
-    EXPECT_EQ(result.exitCode, 1);
-    // Nothing on standard output claims a block; the compile's own summary
-    // comes before the reason on standard error, as the messages of a failed
-    // compile do.
-    EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
-    EXPECT_TRUE(
-        result.err.startsWith("Block Size = 1 (bytes), 0 errors.\ninitdat: " +
-                              (blockPath + QStringLiteral(": cannot write the block: ")).toUtf8()))
-        << result.err.constData();
-    EXPECT_EQ(result.err.count('\n'), 2) << result.err.constData();
+    for (const char *format : {"list", "gcc", "json"}) {
+        SCOPED_TRACE(format);
+        const CliResult result =
+            runCli({"compile", project.path(), "-o", blockPath, "--format", format});
+        EXPECT_EQ(result.exitCode, 1);
+        // Nothing on standard output claims a block; the compile's own
+        // summary comes before the reason on standard error, as the messages
+        // of a failed compile do.
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
+        EXPECT_TRUE(result.err.startsWith(
+            "Block Size = 1 (bytes), 0 errors.\ninitdat: " +
+            (blockPath + QStringLiteral(": cannot write the block: ")).toUtf8()))
+            << result.err.constData();
+        EXPECT_EQ(result.err.count('\n'), 2) << result.err.constData();
+    }
+}
+
+// The report forms write what the list form writes: the block and the
+// used-address file, from the one compile that the report describes.
+TEST(CliCompile, ReportFormsWriteTheUsedAddressFile)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB1 1\nVW4 2")));
+    const QString usedPath = project.dir() + QStringLiteral("/usevinidb.dat");
+    const QString blockPath = project.dir() + QStringLiteral("/project.blk");
+    for (const char *format : {"gcc", "json"}) {
+        SCOPED_TRACE(format);
+        QFile::remove(usedPath);
+        QFile::remove(blockPath);
+        const CliResult result = runCli({"compile", project.path(), "--format", format});
+        EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+        EXPECT_EQ(hexBytes(readFile(usedPath)), QStringLiteral("00 01 00 00 01 01"));
+        EXPECT_EQ(hexBytes(readFile(blockPath)), hexBytes(compileInProcess(project.path()).block));
+    }
 }
 
 TEST(CliDecompile, ReplacesPagesFromBlock)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -292,6 +293,33 @@ TEST(CliHostile, UnwritableUsedAddressFileIsWarnedAbout)
         EXPECT_TRUE(written.err.isEmpty()) << written.err.constData();
         EXPECT_EQ(hexBytes(readFile(usedPath)), QStringLiteral("00 00 00 01"));
     }
+}
+
+// A project whose page record is damaged is reported in the form asked for,
+// with the notice the list form prints, and nothing is written.
+TEST(CliHostile, DamagedPageRecordInEveryReportForm)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB1 1")));
+    runSql(project.path(), "UPDATE objects SET content = x'01' WHERE name = 'A'");
+    const QByteArray notice("Project file does not exist or is destroyed and process aborts.");
+
+    const CliResult list = runCli({"compile", project.path()});
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_TRUE(list.out.isEmpty()) << list.out.constData();
+    EXPECT_EQ(list.err, notice + '\n');
+    const CliResult gcc = runCli({"compile", project.path(), "--format", "gcc"});
+    EXPECT_EQ(gcc.exitCode, 1);
+    EXPECT_TRUE(gcc.out.isEmpty()) << gcc.out.constData();
+    EXPECT_EQ(gcc.err, "initdat: " + notice + '\n');
+    const CliResult json = runCli({"compile", project.path(), "--format", "json"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_TRUE(json.err.isEmpty()) << json.err.constData();
+    EXPECT_TRUE(json.out.contains("\"notices\": [\n    \"" + notice + "\"\n  ]"))
+        << json.out.constData();
+    EXPECT_TRUE(json.out.contains("\"success\": false")) << json.out.constData();
+    EXPECT_FALSE(QFileInfo::exists(project.dir() + QStringLiteral("/project.blk")));
+    EXPECT_FALSE(QFileInfo::exists(project.dir() + QStringLiteral("/usevinidb.dat")));
 }
 
 } // namespace

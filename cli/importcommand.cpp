@@ -5,6 +5,7 @@
 #include "cli/exportreader.h"
 #include "cli/projectaccess.h"
 #include "cli/projectimport.h"
+#include "cli/removeoninterrupt.h"
 
 #include <prjproject.h>
 
@@ -17,12 +18,14 @@ using namespace cli;
 namespace {
 
 // A new project is built under a temporary name beside its place and moved
-// there only when it is complete, so a failed import leaves no project.
+// there only when it is complete, so a failed import leaves no project; an
+// import interrupted by a signal removes the half-built one as it ends.
 int importIntoNewProject(const QString &projectPath, const ExportedProject &project)
 {
     const QString tempPath =
         QStringLiteral("%1.importing-%2")
             .arg(projectPath, QString::number(QCoreApplication::applicationPid()));
+    const RemoveOnInterrupt removeOnInterrupt(tempPath);
     if (!createPrjProject(tempPath, project.plcType, project.plcVersion)) {
         return fail(
             projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));

@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -564,6 +566,66 @@ TEST(CliImport, MakesAnExistingProjectEqual)
     ASSERT_EQ(runCli({"import", again, target.path()}).exitCode, 0);
     ASSERT_TRUE(compileBlock(target.path(), &after));
     EXPECT_EQ(hexBytes(after), hexBytes(before));
+}
+
+// An export large enough that importing it takes a noticeable time: 30,000
+// symbols and 100 pages of 300 lines.
+QString largeExport(TempProject &project)
+{
+    QByteArray csv("name,text,comment\n");
+    for (int i = 0; i < 30000; ++i)
+        csv += "S" + QByteArray::number(i) + ",VW" + QByteArray::number(i * 2) + ",c\n";
+    const QString csvPath = project.dir() + QStringLiteral("/symbols.csv");
+    writeFile(csvPath, csv);
+    EXPECT_EQ(runCli({"symbol", "import", project.path(), csvPath}).exitCode, 0);
+    QString text;
+    for (int j = 0; j < 300; ++j)
+        text += QStringLiteral("VB%1 %2, 1, 2\n").arg(j * 3).arg(j % 256);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(project.addPage(QStringLiteral("P%1").arg(i), text));
+    const QString dir = project.dir() + QStringLiteral("/export");
+    EXPECT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
+    return dir;
+}
+
+// An import stopped by Ctrl-C, a hang-up or a kill ends by that signal and
+// leaves no half-built project (nor its journal) beside the one it was to be.
+TEST(CliImport, InterruptedImportLeavesNothingBehind)
+{
+    TempProject source(QStringLiteral("GENERIC"), QStringLiteral("65536"));
+    const QString exported = largeExport(source);
+    for (const int signalNumber : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        const QTemporaryDir place;
+        const QString projectPath = place.path() + QStringLiteral("/new.idp");
+        // The import is stopped once its temporary project exists; should it
+        // finish before that is seen, it runs again.
+        bool stopped = false;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            QFile::remove(projectPath);
+            QProcess import;
+            import.start(QStringLiteral(INITDAT_CLI_PATH), {"import", exported, projectPath});
+            ASSERT_TRUE(import.waitForStarted());
+            const QString tempPath =
+                QStringLiteral("%1.importing-%2").arg(projectPath).arg(import.processId());
+            while (!QFileInfo::exists(tempPath) && !QFileInfo::exists(projectPath) &&
+                   !import.waitForFinished(1)) {
+            }
+            if (QFileInfo::exists(tempPath)) {
+                ::kill(pid_t(import.processId()), signalNumber);
+                stopped = true;
+            }
+            ASSERT_TRUE(import.waitForFinished(60000));
+            if (stopped) {
+                EXPECT_EQ(import.exitStatus(), QProcess::CrashExit);
+                EXPECT_EQ(import.exitCode(), signalNumber);
+            }
+        }
+        ASSERT_TRUE(stopped) << "every import finished before it could be stopped";
+        const QStringList left =
+            QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1String(", ")).toStdString();
+    }
 }
 
 } // namespace

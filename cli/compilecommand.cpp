@@ -9,6 +9,7 @@
 #include "compiler/initdatblkcompiler.h"
 
 #include <errorshowlistwidget.h>
+#include <prjproject.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -230,8 +231,12 @@ int compileToList(const QString &projectPath, const Destination &destination)
     if (!InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages, errorCount,
                                                     reserved)) {
         // A failed compile's messages are its diagnostics; a produced
-        // block's one summary line is its result.
+        // block's one summary line is its result. When the store could not
+        // read the project, its reason follows.
+        const QString reason = prjLastError();
         printMessages(messages.messages(), stderr);
+        if (!reason.isEmpty())
+            fail(projectMessage(projectPath, reason));
         return ExitFailed;
     }
     checkUsedAddressFile(projectPath, usedBefore, block);
@@ -248,7 +253,13 @@ int compileToReport(const QString &projectPath, const Destination &destination, 
     const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
     const codegen::CompileOutput report = initdat::compileProjectBlock(projectPath);
     if (!report.success()) {
+        // The store's reason for a project it could not read follows the
+        // compile's notice, which names none.
+        const QString reason =
+            report.outcome == codegen::CompileOutput::Unreadable ? prjLastError() : QString();
         writeReport(report, format);
+        if (!reason.isEmpty())
+            fail(projectMessage(projectPath, reason));
         return ExitFailed;
     }
     checkUsedAddressFile(projectPath, usedBefore, report.block);

@@ -320,6 +320,17 @@ TEST(CliHostile, DamagedPageRecordInEveryReportForm)
     EXPECT_TRUE(json.out.contains("\"success\": false")) << json.out.constData();
     EXPECT_FALSE(QFileInfo::exists(project.dir() + QStringLiteral("/project.blk")));
     EXPECT_FALSE(QFileInfo::exists(project.dir() + QStringLiteral("/usevinidb.dat")));
+
+    // A project the store cannot read: its reason follows the notice.
+    runSql(project.path(), "DROP TABLE objects");
+    for (const char *format : {"list", "gcc", "json"}) {
+        SCOPED_TRACE(format);
+        const CliResult broken = runCli({"compile", project.path(), "--format", format});
+        EXPECT_EQ(broken.exitCode, 1);
+        EXPECT_TRUE(broken.err.endsWith(": no such table: objects\n")) << broken.err.constData();
+        EXPECT_EQ(broken.err.count('\n'), qstrcmp(format, "json") == 0 ? 1 : 2)
+            << broken.err.constData();
+    }
 }
 
 } // namespace

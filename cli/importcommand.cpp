@@ -25,7 +25,7 @@ int importIntoNewProject(const QString &projectPath, const ExportedProject &proj
     const QString tempPath =
         QStringLiteral("%1.importing-%2")
             .arg(projectPath, QString::number(QCoreApplication::applicationPid()));
-    const RemoveOnInterrupt removeOnInterrupt(tempPath);
+    const RemoveOnInterrupt removeOnInterrupt(QStringList{tempPath} + prjSideFiles(tempPath));
     if (!createPrjProject(tempPath, project.plcType, project.plcVersion)) {
         return fail(
             projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));

@@ -11,43 +11,48 @@ namespace cli {
 namespace {
 
 const int guardedSignals[3] = {SIGINT, SIGHUP, SIGTERM};
-const char *const suffixes[4] = {"", "-journal", "-wal", "-shm"};
 
 // The paths to remove, ready for the handler: it may only call functions that
 // are safe in a signal handler, so nothing is built or allocated there.
-char guardedPaths[4][PATH_MAX + 16];
-volatile sig_atomic_t armed = 0;
+char guardedPaths[RemoveOnInterrupt::maxPaths][PATH_MAX];
+volatile sig_atomic_t guardedCount = 0;
 
 extern "C" void removeAndDie(int signalNumber)
 {
-    if (armed) {
-        for (const char *path : guardedPaths)
-            ::unlink(path);
-    }
+    for (int i = 0; i < guardedCount; ++i)
+        ::unlink(guardedPaths[i]);
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
 
 } // namespace
 
-RemoveOnInterrupt::RemoveOnInterrupt(const QString &path)
+RemoveOnInterrupt::RemoveOnInterrupt(const QStringList &paths)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || native.size() >= PATH_MAX)
+    if (paths.size() > maxPaths)
         return;
-    for (int i = 0; i < 4; ++i) {
-        std::memcpy(guardedPaths[i], native.constData(), size_t(native.size()));
-        std::strcpy(guardedPaths[i] + native.size(), suffixes[i]);
+    QList<QByteArray> native;
+    for (const QString &path : paths) {
+        native.append(QFile::encodeName(path));
+        if (native.last().isEmpty() || native.last().size() >= PATH_MAX)
+            return;
     }
-    armed = 1;
+    for (int i = 0; i < native.size(); ++i)
+        std::memcpy(guardedPaths[i], native.at(i).constData(), size_t(native.at(i).size()) + 1);
+    guardedCount = sig_atomic_t(native.size());
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = removeAndDie;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : guardedSignals)
         sigaddset(&action.sa_mask, signalNumber);
-    for (int i = 0; i < 3; ++i)
-        sigaction(guardedSignals[i], &action, &previous[i]);
+    // A signal the caller ignores (a job started in the background ignores
+    // SIGINT) stays ignored: it ends nothing, so nothing is to be removed.
+    for (int i = 0; i < 3; ++i) {
+        sigaction(guardedSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN)
+            sigaction(guardedSignals[i], &action, nullptr);
+    }
     installed = true;
 }
 
@@ -57,7 +62,7 @@ RemoveOnInterrupt::~RemoveOnInterrupt()
         return;
     for (int i = 0; i < 3; ++i)
         sigaction(guardedSignals[i], &previous[i], nullptr);
-    armed = 0;
+    guardedCount = 0;
 }
 
 } // namespace cli

@@ -84,6 +84,12 @@ const char *const kSchema = "PRAGMA application_id = 1229213745;"
                             "CREATE TABLE symbols(name TEXT PRIMARY KEY, text TEXT NOT NULL,"
                             "  comment TEXT NOT NULL DEFAULT '') WITHOUT ROWID;";
 
+// Where createPrjProject builds a new project before it links it into place.
+QString buildingPath(const QString &projectPath)
+{
+    return QStringLiteral("%1.creating-%2").arg(projectPath).arg(qint64(::getpid()));
+}
+
 } // namespace
 
 QStringList getPrjObjectChildren(const QString &projectPath, PrjObject kind)
@@ -230,6 +236,12 @@ QByteArray getInitDataBlkDateTimeStamp(const QString &projectPath)
     return stamp;
 }
 
+QStringList prjSideFiles(const QString &projectPath)
+{
+    return {projectPath + QLatin1String("-journal"), projectPath + QLatin1String("-wal"),
+            projectPath + QLatin1String("-shm"), buildingPath(projectPath)};
+}
+
 bool createPrjProject(const QString &projectPath, const QString &plcType, const QString &plcVersion)
 {
     prjstore::clearError();
@@ -245,8 +257,7 @@ bool createPrjProject(const QString &projectPath, const QString &plcType, const 
     }
     // The file is built under a temporary name and linked into place, so that
     // nobody sees half a project and an existing file is never replaced.
-    const QString tempPath =
-        QStringLiteral("%1.creating-%2").arg(projectPath).arg(qint64(::getpid()));
+    const QString tempPath = buildingPath(projectPath);
     const QByteArray nativeTemp = QFile::encodeName(tempPath);
     const int fd = ::open(nativeTemp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {

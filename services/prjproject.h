@@ -52,6 +52,11 @@ PRJSERVICES_EXPORT QByteArray getInitDataBlkDateTimeStamp(const QString &project
 // Creates a new project file; refuses a path that already exists.
 PRJSERVICES_EXPORT bool createPrjProject(const QString &projectPath, const QString &plcType,
                                          const QString &plcVersion);
+// The files the store may keep beside a project while this process works on
+// it: SQLite's journals ("-journal", "-wal", "-shm") and the file that
+// createPrjProject builds before it links it into place. For a host that
+// must remove a project it was building when it is interrupted.
+PRJSERVICES_EXPORT QStringList prjSideFiles(const QString &projectPath);
 // True when the path names a readable project.
 PRJSERVICES_EXPORT bool isPrjProject(const QString &projectPath);
 // Changes the PLC type and version recorded in an existing project.

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <vector>
@@ -588,44 +589,81 @@ QString largeExport(TempProject &project)
     return dir;
 }
 
+struct SignalledImport {
+    bool signalled = false; // false: every try finished before it was seen
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int exitCode = -1;
+};
+
+// Imports `exported` into the new project `projectPath` and sends the import
+// `signalNumber` as soon as the first file of its temporary project exists
+// (the store builds it under a name of its own first). Should the import
+// finish before that is seen, it runs again, up to five times.
+SignalledImport importAndSignal(const QString &exported, const QString &projectPath,
+                                int signalNumber)
+{
+    SignalledImport result;
+    for (int attempt = 0; attempt < 5 && !result.signalled; ++attempt) {
+        QFile::remove(projectPath);
+        QProcess import;
+        import.start(QStringLiteral(INITDAT_CLI_PATH), {"import", exported, projectPath});
+        if (!import.waitForStarted())
+            break;
+        const QString tempPath =
+            QStringLiteral("%1.importing-%2").arg(projectPath).arg(import.processId());
+        const QStringList building = QStringList{tempPath} + prjSideFiles(tempPath);
+        const auto started = [&building] {
+            return std::any_of(building.begin(), building.end(),
+                               [](const QString &path) { return QFileInfo::exists(path); });
+        };
+        while (!started() && !QFileInfo::exists(projectPath) && !import.waitForFinished(1)) {
+        }
+        if (started()) {
+            ::kill(pid_t(import.processId()), signalNumber);
+            result.signalled = true;
+        }
+        import.waitForFinished(60000);
+        result.status = import.exitStatus();
+        result.exitCode = import.exitCode();
+    }
+    return result;
+}
+
+QStringList entriesOf(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 // An import stopped by Ctrl-C, a hang-up or a kill ends by that signal and
 // leaves no half-built project (nor its journal) beside the one it was to be.
+// A signal the import was started to ignore stays ignored.
 TEST(CliImport, InterruptedImportLeavesNothingBehind)
 {
     TempProject source(QStringLiteral("GENERIC"), QStringLiteral("65536"));
     const QString exported = largeExport(source);
     for (const int signalNumber : {SIGINT, SIGHUP, SIGTERM}) {
         SCOPED_TRACE(signalNumber);
+        // A signal ignored here would be ignored by the import too (a test
+        // run started in the background ignores SIGINT).
+        std::signal(signalNumber, SIG_DFL);
         const QTemporaryDir place;
-        const QString projectPath = place.path() + QStringLiteral("/new.idp");
-        // The import is stopped once its temporary project exists; should it
-        // finish before that is seen, it runs again.
-        bool stopped = false;
-        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
-            QFile::remove(projectPath);
-            QProcess import;
-            import.start(QStringLiteral(INITDAT_CLI_PATH), {"import", exported, projectPath});
-            ASSERT_TRUE(import.waitForStarted());
-            const QString tempPath =
-                QStringLiteral("%1.importing-%2").arg(projectPath).arg(import.processId());
-            while (!QFileInfo::exists(tempPath) && !QFileInfo::exists(projectPath) &&
-                   !import.waitForFinished(1)) {
-            }
-            if (QFileInfo::exists(tempPath)) {
-                ::kill(pid_t(import.processId()), signalNumber);
-                stopped = true;
-            }
-            ASSERT_TRUE(import.waitForFinished(60000));
-            if (stopped) {
-                EXPECT_EQ(import.exitStatus(), QProcess::CrashExit);
-                EXPECT_EQ(import.exitCode(), signalNumber);
-            }
-        }
-        ASSERT_TRUE(stopped) << "every import finished before it could be stopped";
-        const QStringList left =
-            QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1String(", ")).toStdString();
+        const SignalledImport stopped =
+            importAndSignal(exported, place.path() + QStringLiteral("/new.idp"), signalNumber);
+        ASSERT_TRUE(stopped.signalled) << "every import finished before it could be stopped";
+        EXPECT_EQ(stopped.status, QProcess::CrashExit);
+        EXPECT_EQ(stopped.exitCode, signalNumber);
+        EXPECT_EQ(entriesOf(place.path()).join(QLatin1String(", ")).toStdString(), "");
     }
+
+    std::signal(SIGINT, SIG_IGN);
+    const QTemporaryDir place;
+    const SignalledImport ignored =
+        importAndSignal(exported, place.path() + QStringLiteral("/new.idp"), SIGINT);
+    std::signal(SIGINT, SIG_DFL);
+    ASSERT_TRUE(ignored.signalled);
+    EXPECT_EQ(ignored.status, QProcess::NormalExit);
+    EXPECT_EQ(ignored.exitCode, 0);
+    EXPECT_EQ(entriesOf(place.path()), QStringList{QStringLiteral("new.idp")});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/diagnosticformat.h"
 #include "cli/projectaccess.h"
+#include "cli/samefile.h"
 
 #include "compiler/compileproject.h"
 #include "compiler/initdatblkcompiler.h"
@@ -39,15 +40,6 @@ QString defaultBlockPath(const QString &projectPath)
 QString usedAddressFilePath(const QString &projectPath)
 {
     return QFileInfo(projectPath).absolutePath() + QLatin1String("/usevinidb.dat");
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo infoA(a);
-    const QFileInfo infoB(b);
-    if (infoA.exists() && infoB.exists())
-        return infoA.canonicalFilePath() == infoB.canonicalFilePath();
-    return infoA.absoluteFilePath() == infoB.absoluteFilePath();
 }
 
 // Replaces the file only once the whole block is on disk, so a failed write
@@ -204,7 +196,7 @@ int checkDestination(const QString &projectPath, const Destination &destination,
                      ReportFormat format)
 {
     if (!destination.toStdout()) {
-        if (sameFile(projectPath, destination.blockPath))
+        if (isSameFile(projectPath, destination.blockPath))
             return fail(QStringLiteral("%1: the block would overwrite the project")
                             .arg(destination.blockPath));
         return ExitOk;

@@ -37,6 +37,25 @@ int vAreaSizeOf(const QString &plc, bool given)
     return int(largest);
 }
 
+// Why --plc names no V memory: GENERIC takes its size as the version, every
+// other known type needs none.
+QString plcProblem(const QString &plc)
+{
+    const QString generic = QStringLiteral("GENERIC");
+    const int colon = plc.indexOf(QLatin1Char(':'));
+    const QString type = colon < 0 ? plc : plc.left(colon);
+    if (type.compare(generic, Qt::CaseInsensitive) != 0) {
+        return QStringLiteral("unknown PLC type '%1' (known: %2)")
+            .arg(plc, knownPlcTypes().join(QLatin1String(", ")));
+    }
+    if (colon < 0 || plc.mid(colon + 1).trimmed().isEmpty())
+        return QStringLiteral("%1 needs a version, its V memory size in bytes: --plc %1:65536")
+            .arg(type);
+    return QStringLiteral("'%1': the version of %2 is its V memory size in bytes, a decimal "
+                          "number such as 65536 (--plc %2:65536)")
+        .arg(plc, type);
+}
+
 // The symbols of the CSV as the lookup of the line checker: a name stands
 // for its text when it is exactly the name of a symbol.
 bool readLookup(const QString &path, syntax::SymbolLookup *lookup)
@@ -146,11 +165,8 @@ int runCheck(const QStringList &arguments)
     }
     codegen::CompileInput input;
     input.vAreaSize = vAreaSizeOf(line.value(plcOption), line.isSet(plcOption));
-    if (input.vAreaSize <= 0) {
-        return usageError(
-            command, QStringLiteral("unknown PLC type '%1' (known: %2)")
-                         .arg(line.value(plcOption), knownPlcTypes().join(QLatin1String(", "))));
-    }
+    if (input.vAreaSize <= 0)
+        return usageError(command, plcProblem(line.value(plcOption)));
     if (!readLookup(line.value(symbolsOption), &input.lookup) ||
         !readPages(line.arguments(0), &input.pages))
         return ExitFailed;

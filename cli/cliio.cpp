@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 
 #include <unistd.h>
@@ -72,29 +73,94 @@ int usageError(const QString &command, const QString &message)
     return ExitUsage;
 }
 
-bool readInput(const QString &path, QByteArray *bytes, QString *error)
+namespace {
+
+// Reads at most `limit` bytes of an open file, in steps of 64 KiB, so that
+// an endless source (/dev/zero, a pipe) costs no more than the limit.
+bool readAtMost(QFile *file, qint64 limit, QByteArray *bytes)
 {
+    const qint64 step = qint64(64) << 10;
+    QByteArray data;
+    while (data.size() < limit) {
+        const int before = data.size();
+        const qint64 wanted = std::min(step, limit - before);
+        data.resize(before + int(wanted));
+        const qint64 got = file->read(data.data() + before, wanted);
+        if (got < 0)
+            return false;
+        data.resize(before + int(got));
+        if (got == 0)
+            break;
+    }
+    *bytes = data;
+    return true;
+}
+
+// The whole input, or false with `error` set; `*tooLarge` tells that it
+// holds more than `maxSize` bytes.
+bool readBounded(const QString &path, qint64 maxSize, QByteArray *bytes, QString *error,
+                 bool *tooLarge)
+{
+    *tooLarge = false;
     QFile file;
     const bool fromStdin = path.isEmpty() || path == QLatin1String("-");
     if (fromStdin) {
-        if (!file.open(stdin, QIODevice::ReadOnly)) {
+        if (!file.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             *error = QStringLiteral("cannot read standard input: %1").arg(file.errorString());
             return false;
         }
     } else {
         file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             *error = QStringLiteral("%1: cannot read: %2").arg(path, file.errorString());
             return false;
         }
     }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    QByteArray data;
+    // A regular file tells its size: one that is too large is not read.
+    const bool knownTooLarge = !file.isSequential() && file.size() > maxSize;
+    if (!knownTooLarge && !readAtMost(&file, maxSize + 1, &data)) {
         *error = QStringLiteral("%1: cannot read: %2")
                      .arg(fromStdin ? QStringLiteral("standard input") : path, file.errorString());
         return false;
     }
+    if (knownTooLarge || data.size() > maxSize) {
+        *tooLarge = true;
+        return false;
+    }
+    *bytes = data;
     return true;
+}
+
+QString inputName(const QString &path)
+{
+    return path.isEmpty() || path == QLatin1String("-") ? QStringLiteral("standard input") : path;
+}
+
+} // namespace
+
+bool readInput(const QString &path, QByteArray *bytes, QString *error, qint64 maxSize)
+{
+    bool tooLarge = false;
+    if (readBounded(path, maxSize, bytes, error, &tooLarge))
+        return true;
+    if (tooLarge)
+        *error = QStringLiteral("%1: more than %2 bytes, larger than initdat reads from one file")
+                     .arg(inputName(path))
+                     .arg(maxSize);
+    return false;
+}
+
+bool readBlockInput(const QString &path, QByteArray *bytes, QString *error)
+{
+    bool tooLarge = false;
+    if (readBounded(path, maxBlockInputSize, bytes, error, &tooLarge))
+        return true;
+    if (tooLarge)
+        *error = QStringLiteral("%1: more than %2 bytes, larger than any block can be")
+                     .arg(inputName(path))
+                     .arg(maxBlockInputSize);
+    return false;
 }
 
 bool decodeUtf8(const QByteArray &bytes, QString *text)

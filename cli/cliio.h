@@ -2,6 +2,9 @@
 // prints or reads is UTF-8; page text passes through byte for byte.
 #pragma once
 
+#include "block/blockformat.h"
+#include "block/blockreader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,9 +29,24 @@ void notice(const QString &message);
 // points at the command's help; returns ExitUsage.
 int usageError(const QString &command, const QString &message);
 
+// Most bytes read from one page file or symbol file: 16 MiB, sixteen times the
+// page text of a full project.
+constexpr qint64 maxTextInputSize = qint64(16) << 20;
+// Most bytes of a block file: its header, the largest V image and the largest
+// page section, compressed as badly as zlib ever does (zlib's compressBound).
+constexpr qint64 maxBlockInputSize = qint64(blockformat::headerSize) + blockformat::maxVImageSize +
+                                     blockformat::sectionPrefixSize + blockreader::maxSectionSize +
+                                     (blockreader::maxSectionSize >> 12) +
+                                     (blockreader::maxSectionSize >> 14) + 13;
+
 // The whole content of `path`, or of standard input when `path` is empty or
-// "-". False with a one-line reason in `error` when it cannot be read.
-[[nodiscard]] bool readInput(const QString &path, QByteArray *bytes, QString *error);
+// "-", read in bounded steps: more than `maxSize` bytes is refused having
+// read no more than `maxSize` + 1. False with a one-line reason in `error`
+// when it cannot be read or is too large.
+[[nodiscard]] bool readInput(const QString &path, QByteArray *bytes, QString *error,
+                             qint64 maxSize = maxTextInputSize);
+// The same for a block file, bounded by maxBlockInputSize.
+[[nodiscard]] bool readBlockInput(const QString &path, QByteArray *bytes, QString *error);
 // True when standard input is a terminal (nobody piped anything in).
 bool stdinIsTerminal();
 // Decodes UTF-8 exactly: a byte order mark stays part of the text, so that

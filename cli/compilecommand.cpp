@@ -195,6 +195,12 @@ bool deliverBlock(const Destination &destination, const QByteArray &block,
 int checkDestination(const QString &projectPath, const Destination &destination,
                      ReportFormat format)
 {
+    // The used-address file is written beside the project under a fixed
+    // name, which the project itself (or a link to it) may bear.
+    const QString usedPath = usedAddressFilePath(projectPath);
+    if (isSameFile(projectPath, usedPath))
+        return fail(
+            QStringLiteral("%1: the used-address file would overwrite the project").arg(usedPath));
     if (!destination.toStdout()) {
         if (isSameFile(projectPath, destination.blockPath))
             return fail(QStringLiteral("%1: the block would overwrite the project")

@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/projectaccess.h"
+#include "cli/samefile.h"
 
 #include "compiler/decompileproject.h"
 
@@ -88,9 +89,13 @@ int runDecompile(const QStringList &arguments)
     const QString blockPath = line.argument(1);
     if (!requireProject(projectPath))
         return ExitFailed;
+    if (blockPath != QLatin1String("-") && isSameFile(projectPath, blockPath))
+        return fail(QStringLiteral("%1: the block file is the project itself; the project is "
+                                   "left unchanged")
+                        .arg(blockPath));
     QByteArray block;
     QString error;
-    if (!readInput(blockPath, &block, &error))
+    if (!readBlockInput(blockPath, &block, &error))
         return fail(error);
     const QString source =
         blockPath == QLatin1String("-") ? QStringLiteral("standard input") : blockPath;

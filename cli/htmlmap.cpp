@@ -1,6 +1,7 @@
 #include "cli/htmlmap.h"
 
 #include "cli/jsonwriter.h"
+#include "cli/mapoutput.h"
 
 namespace cli {
 
@@ -103,13 +104,14 @@ const char htmlScript[] = R"HTML(</script>
     li.appendChild(document.createTextNode(label));
     legend.appendChild(li);
   }
+  function byteCount(n) { return n + (n === 1 ? " byte" : " bytes"); }
   var usedTotal = 0;
   pages.forEach(function (page, i) {
     usedTotal += pageBytes[i];
-    legendItem(colour(i, false), page.name + " (" + pageBytes[i] + " bytes" +
+    legendItem(colour(i, false), page.name + " (" + byteCount(pageBytes[i]) +
       (page.passwordEnabled ? ", password" : "") + ")");
   });
-  legendItem(free, "free (" + (extent - usedTotal) + " bytes)");
+  legendItem(free, "free (" + byteCount(extent - usedTotal) + ")");
   function prefix(tag) {
     if ((tag >= 9 && tag <= 12) || tag === 30) return "VW";
     if ((tag >= 19 && tag <= 23) || tag === 31) return "VD";
@@ -215,9 +217,9 @@ QString summaryText(const MemoryMap &map)
                        .arg(map.pages.size());
     if (summary.hasFree) {
         text +=
-            QStringLiteral("; largest free range %1..%2 (%3 bytes)")
-                .arg(byteAddress(summary.largestFree.start), byteAddress(summary.largestFree.end))
-                .arg(summary.largestFree.length());
+            QStringLiteral("; largest free range %1..%2 (%3)")
+                .arg(byteAddress(summary.largestFree.start), byteAddress(summary.largestFree.end),
+                     byteCountText(summary.largestFree.length()));
     }
     if (map.fromBlock)
         text += QStringLiteral("; a block records its image, not the PLC's V memory size");

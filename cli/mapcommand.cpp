@@ -5,6 +5,7 @@
 #include "cli/htmlmap.h"
 #include "cli/mapoutput.h"
 #include "cli/mapsource.h"
+#include "cli/samefile.h"
 
 #include <QSaveFile>
 
@@ -49,6 +50,12 @@ int runMap(const QStringList &arguments)
         return exitCode;
 
     const QString path = line.argument(0);
+    // The picture never replaces what it shows.
+    if (line.isSet(htmlOption) && path != QLatin1String("-") &&
+        isSameFile(path, line.value(htmlOption))) {
+        return fail(QStringLiteral("%1: the HTML map would overwrite its own input")
+                        .arg(line.value(htmlOption)));
+    }
     MemoryMap map;
     MapFailure failure;
     if (!mapFromPath(path, &map, &failure))

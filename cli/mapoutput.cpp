@@ -30,9 +30,9 @@ QString largestFreeLine(const MapSummary &summary)
 {
     if (!summary.hasFree)
         return QStringLiteral("Largest free range: none");
-    return QStringLiteral("Largest free range: %1..%2 (%3 bytes)")
-        .arg(byteAddress(summary.largestFree.start), byteAddress(summary.largestFree.end))
-        .arg(summary.largestFree.length());
+    return QStringLiteral("Largest free range: %1..%2 (%3)")
+        .arg(byteAddress(summary.largestFree.start), byteAddress(summary.largestFree.end),
+             byteCountText(summary.largestFree.length()));
 }
 
 int nameWidth(const MemoryMap &map)
@@ -87,6 +87,11 @@ void writeRange(JsonWriter &json, const MemoryMap &map, const MapRange &range)
 }
 
 } // namespace
+
+QString byteCountText(int count)
+{
+    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+}
 
 QByteArray mapText(const MemoryMap &map, const QString &path)
 {

@@ -18,4 +18,7 @@ QByteArray mapJson(const MemoryMap &map, const QString &path);
 // documents that describe pages.
 void writePagesJson(JsonWriter &json, const QVector<MapPage> &pages);
 
+// "1 byte", "2 bytes".
+QString byteCountText(int count);
+
 } // namespace cli

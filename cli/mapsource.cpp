@@ -1,6 +1,7 @@
 #include "cli/mapsource.h"
 
 #include "cli/cliio.h"
+#include "cli/projectaccess.h"
 
 #include "block/blockreader.h"
 #include "codegen/pagecompiler.h"
@@ -12,9 +13,12 @@
 #include <prjsymboloperator.h>
 #include <prjtransaction.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace cli {
 
@@ -57,7 +61,11 @@ bool compileProject(const QString &projectPath, codegen::CompileInput *input,
     // One state of the project for every read, as a compile has.
     const PrjStoreReadScope readScope(projectPath);
     if (!projectinput::read(projectPath, input)) {
+        // The notice names no reason; the store's follows, as a compile gives it.
         failure->messages.append(codegen::unreadableProjectNotice());
+        const QString reason = prjLastError();
+        if (!reason.isEmpty())
+            failure->reason = projectMessage(projectPath, reason);
         return false;
     }
     const QString owner = QStringLiteral("initdat");
@@ -72,6 +80,25 @@ bool compileProject(const QString &projectPath, codegen::CompileInput *input,
         failure->messages.append(d.text);
     failure->messages.append(output->notices);
     return false;
+}
+
+// The 16 bytes that start every SQLite file, and so every project file.
+bool hasProjectHeader(const QByteArray &bytes)
+{
+    static const QByteArray header("SQLite format 3", 16);
+    return bytes.startsWith(header);
+}
+
+// The first bytes of a regular file; empty for anything else, whose bytes
+// could not be read twice (standard input, a pipe).
+QByteArray regularFileHead(const QString &path)
+{
+    if (path == QLatin1String("-") || !QFileInfo(path).isFile())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(16);
 }
 
 } // namespace
@@ -142,9 +169,14 @@ bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *fail
 
 int reportMapFailure(const MapFailure &failure, int exitCode)
 {
-    // A project that does not compile: its messages, as a compile gives them.
+    // A project that does not compile: its messages as a compile prints
+    // them, one per line; the reason of a fault follows.
+    QString text;
     for (const QString &message : failure.messages)
-        fail(message);
+        text += message + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
     if (!failure.reason.isEmpty())
         fail(failure.reason);
     return exitCode;
@@ -154,10 +186,31 @@ bool mapFromPath(const QString &path, MemoryMap *map, MapFailure *failure)
 {
     if (isPrjProject(path))
         return mapFromProject(path, map, failure);
+    // A project file that does not open (busy, damaged, another program's
+    // SQLite database) is no block: the store's reason is the one to give.
+    const QString storeReason = prjLastError();
+    if (hasProjectHeader(regularFileHead(path))) {
+        failure->reason = projectMessage(
+            path, storeReason.isEmpty() ? QStringLiteral("not a project file") : storeReason);
+        return false;
+    }
     QByteArray block;
     QString error;
-    if (!readInput(path, &block, &error)) {
+    if (!readBlockInput(path, &block, &error)) {
         failure->reason = error;
+        return false;
+    }
+    const QString source = path == QLatin1String("-") ? QStringLiteral("standard input") : path;
+    if (hasProjectHeader(block)) {
+        failure->reason = QStringLiteral("%1: holds a project file; a project is read only from "
+                                         "its own path")
+                              .arg(source);
+        return false;
+    }
+    // No compile writes an empty block: a file of 0 bytes is a failed copy or
+    // download, not a block without values.
+    if (block.isEmpty()) {
+        failure->reason = QStringLiteral("%1: the block is empty (0 bytes)").arg(source);
         return false;
     }
     if (!mapFromBlock(block, map, failure)) {

@@ -20,11 +20,13 @@ struct MapFailure {
 
 [[nodiscard]] bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure);
 [[nodiscard]] bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *failure);
-// A project when `path` is a project file, else a block file.
+// A project when `path` is a project file, else a block file. A file that
+// starts as a project file but does not open fails with the store's reason;
+// an empty block file is refused.
 [[nodiscard]] bool mapFromPath(const QString &path, MemoryMap *map, MapFailure *failure);
 
-// Prints the failure on standard error ("initdat: " before each line) and
-// returns `exitCode`.
+// Prints the failure on standard error and returns `exitCode`: a compile's
+// messages as a compile prints them, then the reason as "initdat: REASON".
 int reportMapFailure(const MapFailure &failure, int exitCode);
 
 } // namespace cli

@@ -67,6 +67,33 @@ void warnAboutAddressSymbols(const QList<PrjSymbolEntry> &symbols)
     }
 }
 
+// A name on one line of the text form: a backslash becomes \\, a line feed,
+// tab or carriage return \n, \t or \r, any other control character \xHH,
+// and a line or paragraph separator \uHHHH. Other characters stay as stored.
+QString escapedName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 int runInfo(const QStringList &arguments)
@@ -76,8 +103,12 @@ int runInfo(const QStringList &arguments)
                                     "count, the data pages in project order and the pages with "
                                     "a password. Each list is a line \"Pages: N\" or \"Pages "
                                     "with a password: N\" followed by N page names, one per "
-                                    "line. Symbols whose names have the form of a V address "
-                                    "are warned about on standard error."));
+                                    "line. In names (and the PLC type and version), a "
+                                    "backslash is written as \\\\, a line feed, tab or carriage "
+                                    "return as \\n, \\t or \\r, any other control character as "
+                                    "\\xHH and a line or paragraph separator as \\uHHHH; --json "
+                                    "gives the names as stored. Symbols whose names have the "
+                                    "form of a V address are warned about on standard error."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print the same as one JSON document."));
@@ -98,13 +129,14 @@ int runInfo(const QStringList &arguments)
     const QStringList &pages = facts.pages;
     warnAboutAddressSymbols(symbols);
     QString text;
-    text += QStringLiteral("PLC type: %1\n").arg(plcType);
-    text += QStringLiteral("PLC version: %1\n").arg(plcVersion);
+    text += QStringLiteral("PLC type: %1\n").arg(escapedName(plcType));
+    text += QStringLiteral("PLC version: %1\n").arg(escapedName(plcVersion));
     text += QStringLiteral("V memory: %1 bytes\n")
                 .arg(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
     text += QStringLiteral("Symbols: %1\n").arg(symbols.size());
     // Page names may hold blanks and parentheses: each list is a count line
-    // followed by exactly that many names, one per line, as stored.
+    // followed by exactly that many names, one per line, escaped so that no
+    // name spans two lines.
     QStringList protectedPages;
     for (const QString &page : pages) {
         PrjObjectProperty property;
@@ -114,10 +146,10 @@ int runInfo(const QStringList &arguments)
     }
     text += QStringLiteral("Pages: %1\n").arg(pages.size());
     for (const QString &page : pages)
-        text += page + QLatin1Char('\n');
+        text += escapedName(page) + QLatin1Char('\n');
     text += QStringLiteral("Pages with a password: %1\n").arg(protectedPages.size());
     for (const QString &page : protectedPages)
-        text += page + QLatin1Char('\n');
+        text += escapedName(page) + QLatin1Char('\n');
     writeOut(text.toUtf8());
     return ExitOk;
 }

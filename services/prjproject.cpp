@@ -68,22 +68,6 @@ bool touchIfPages(Db &db, PrjObject kind)
     return kind != PrjInitDataPages || prjstore::touchPages(db);
 }
 
-const char *const kSchema = "PRAGMA application_id = 1229213745;"
-                            "PRAGMA user_version = 1;"
-                            "CREATE TABLE meta(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;"
-                            "CREATE TABLE objects("
-                            "  id INTEGER PRIMARY KEY,"
-                            "  kind INTEGER NOT NULL,"
-                            "  name TEXT NOT NULL,"
-                            "  position INTEGER NOT NULL,"
-                            "  content BLOB NOT NULL DEFAULT x'',"
-                            "  pwd TEXT NOT NULL DEFAULT '',"
-                            "  pwd_enable INTEGER NOT NULL DEFAULT 0,"
-                            "  UNIQUE(kind, name));"
-                            "CREATE INDEX objects_order ON objects(kind, position);"
-                            "CREATE TABLE symbols(name TEXT PRIMARY KEY, text TEXT NOT NULL,"
-                            "  comment TEXT NOT NULL DEFAULT '') WITHOUT ROWID;";
-
 // Where createPrjProject builds a new project before it links it into place.
 QString buildingPath(const QString &projectPath)
 {
@@ -271,7 +255,7 @@ bool createPrjProject(const QString &projectPath, const QString &plcType, const 
     int rc = sqlite3_open_v2(nativeTemp.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     bool ok = rc == SQLITE_OK;
     if (ok) {
-        rc = sqlite3_exec(handle, kSchema, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(handle, prjstore::kSchema, nullptr, nullptr, nullptr);
         ok = rc == SQLITE_OK;
     }
     if (ok) {

@@ -87,7 +87,44 @@ bool isOtherFormat(const QByteArray &marker)
     return marker.startsWith(family) && marker.size() > family.size() && marker != kFormatMarker;
 }
 
-// Opens the file without ever creating it and checks the format marker.
+// The format marker of the file; an SQLite result code.
+int readMarker(sqlite3 *handle, QByteArray *marker)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "SELECT value FROM meta WHERE key = 'format'", -1, &stmt,
+                                nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            *marker = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Why the file at `path` did not open as a project.
+QString openFailure(sqlite3 *handle, const QString &path, int rc, const SchemaCheck &schema,
+                    const QByteArray &marker)
+{
+    if (isBusy(rc))
+        return QStringLiteral("project is busy (locked by another process)");
+    if ((rc & 0xFF) == SQLITE_NOTADB)
+        return notAProject(path, "not a project file");
+    if (isOtherFormat(marker)) {
+        return QStringLiteral("%1 is a project in format \"%2\", which this version of "
+                              "initdat cannot read (it reads \"%3\")")
+            .arg(path, QString::fromUtf8(marker), QLatin1String(kFormatMarker));
+    }
+    if (!schema.foreign.isEmpty())
+        return QStringLiteral("%1 is not a project (%2)").arg(path, schema.foreign);
+    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_IOERR)
+        return QStringLiteral("%1 is not a readable project (damaged: %2)")
+            .arg(path, QString::fromUtf8(sqlite3_errmsg(handle)));
+    return notAProject(path, "no project data in it");
+}
+
+// Opens the file without ever creating it, set up for a file of unknown
+// origin, and checks its schema and format marker.
 std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
 {
     auto db = std::make_unique<Db>();
@@ -103,28 +140,17 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_timeout(db->handle, g_busyTimeoutMs.load());
 
-    sqlite3_stmt *stmt = nullptr;
-    rc = sqlite3_prepare_v2(db->handle, "SELECT value FROM meta WHERE key = 'format'", -1, &stmt,
-                            nullptr);
+    rc = hardenConnection(db->handle);
+    SchemaCheck schema;
+    if (rc == SQLITE_OK)
+        rc = checkSchema(db->handle, &schema);
     QByteArray marker;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            marker = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    if (marker == kFormatMarker)
+    // A foreign meta table is not even queried: a view could run anything.
+    if (rc == SQLITE_OK && (schema.foreign.isEmpty() || schema.metaIsOwn))
+        rc = readMarker(db->handle, &marker);
+    if (rc == SQLITE_OK && schema.foreign.isEmpty() && marker == kFormatMarker)
         return db;
-    if (isBusy(rc))
-        setError(QStringLiteral("project is busy (locked by another process)"));
-    else if ((rc & 0xFF) == SQLITE_NOTADB)
-        setError(notAProject(path, "not a project file"));
-    else if (isOtherFormat(marker))
-        setError(QStringLiteral("%1 is a project in format \"%2\", which this version of "
-                                "initdat cannot read (it reads \"%3\")")
-                     .arg(path, QString::fromUtf8(marker), QLatin1String(kFormatMarker)));
-    else
-        setError(notAProject(path, "no project data in it"));
+    setError(openFailure(db->handle, path, rc, schema, marker));
     return nullptr;
 }
 
@@ -239,30 +265,38 @@ Statement::~Statement()
     sqlite3_clear_bindings(m_stmt);
 }
 
+void Statement::noteBind(int result)
+{
+    if (m_bindResult == SQLITE_OK)
+        m_bindResult = result;
+}
+
 Statement &Statement::bind(int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    noteBind(sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT));
     return *this;
 }
 
 Statement &Statement::bind(int index, const QByteArray &blob)
 {
     // A zero-length blob, never NULL, so that an empty content stays a value.
-    sqlite3_bind_blob(m_stmt, index, blob.isEmpty() ? "" : blob.constData(), blob.size(),
-                      SQLITE_TRANSIENT);
+    noteBind(sqlite3_bind_blob(m_stmt, index, blob.isEmpty() ? "" : blob.constData(), blob.size(),
+                               SQLITE_TRANSIENT));
     return *this;
 }
 
 Statement &Statement::bind(int index, qint64 value)
 {
-    sqlite3_bind_int64(m_stmt, index, value);
+    noteBind(sqlite3_bind_int64(m_stmt, index, value));
     return *this;
 }
 
 int Statement::step()
 {
-    return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    return m_bindResult != SQLITE_OK ? m_bindResult : sqlite3_step(m_stmt);
 }
 
 void Statement::reset()
@@ -308,7 +342,11 @@ void setSqlError(Db &db, int code, const QString &what)
         setError(QStringLiteral("project is busy (locked by another process)"));
         return;
     }
-    setError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db.handle))));
+    // The connection's message belongs to its last call, which may be a
+    // later one than the call that failed (a bind before the step).
+    const char *text = sqlite3_extended_errcode(db.handle) == code ? sqlite3_errmsg(db.handle)
+                                                                   : sqlite3_errstr(code);
+    setError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(text)));
 }
 
 bool exec(Db &db, const char *sql)

@@ -1,7 +1,8 @@
 // Internal to the project services library: the open SQLite connection of a
-// project, its cached prepared statements, the per-thread error text and the
+// project, its cached prepared statements, the per-thread error text, the
 // frame that makes every store call one transaction (or one savepoint of an
-// open PrjStoreTransaction). Not part of the library's interface.
+// open PrjStoreTransaction) and the schema a project file may hold. Not part
+// of the library's interface.
 #pragma once
 
 #include "prjproject.h"
@@ -54,6 +55,8 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
+    // A value that cannot be bound (one over the length limit) makes the
+    // next step() fail with SQLite's code, never run with a NULL in its place.
     Statement &bind(int index, const QString &text);
     Statement &bind(int index, const QByteArray &blob);
     Statement &bind(int index, qint64 value);
@@ -67,6 +70,8 @@ public:
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
+    int m_bindResult = 0; // SQLITE_OK, or the first failed bind's code
+    void noteBind(int result);
 };
 
 // A store read: runs `work` with the project's connection, the store's lock
@@ -113,5 +118,38 @@ void finishRead(const QString &projectPath);
 
 // Test hook: how long a call waits for a project held by another process.
 void setBusyTimeout(int milliseconds);
+
+// --- The schema of a project file (prjschema.cpp) -----------------------------
+// Project files travel, and SQLite runs what a file's schema holds (triggers,
+// views, default expressions), so a file is opened only when its schema is
+// exactly the one the store creates.
+
+// The statements that create the tables of a new project.
+extern const char *const kSchema;
+
+// Largest string or blob a connection reads or writes (64 MiB): far above any
+// page record or symbol, far below what would exhaust memory.
+constexpr int kMaxValueLength = 64 << 20;
+
+// Sets up a connection as SQLite advises for database files of unknown
+// origin: defensive mode, schema not trusted to call functions with side
+// effects, cell sizes checked, a length limit on values, no memory mapping.
+// An SQLite result code.
+int hardenConnection(sqlite3 *handle);
+
+// What checkSchema found besides the store's own schema.
+struct SchemaCheck {
+    // Empty when every schema object is the store's own; else one phrase
+    // naming the first foreign one ("it holds a trigger \"t\" ...").
+    QString foreign;
+    // The meta table is the store's own (its format marker can be read
+    // safely even when another object is foreign).
+    bool metaIsOwn = false;
+};
+
+// Reads the file's schema: every table, index, view and trigger must be one
+// that the store creates, with the same definition. An SQLite result code
+// (SQLITE_OK when the schema could be read).
+int checkSchema(sqlite3 *handle, SchemaCheck *check);
 
 } // namespace prjstore

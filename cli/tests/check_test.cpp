@@ -159,6 +159,32 @@ TEST(CliCheck, SymbolsHeaderInAnyCase)
     EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
 }
 
+// --plc names a V memory: GENERIC only with its size as the version.
+TEST(CliCheck, PlcThatNamesNoVMemorySaysWhatIsNeeded)
+{
+    PageFiles files;
+    const QString page = files.add(QStringLiteral("p.txt"), "VB0 1\n");
+    const struct {
+        const char *plc;
+        const char *message;
+    } cases[] = {
+        {"GENERIC", "GENERIC needs a version, its V memory size in bytes: --plc GENERIC:65536"},
+        {"generic:", "generic needs a version, its V memory size in bytes: --plc generic:65536"},
+        {"GENERIC:64k", "'GENERIC:64k': the version of GENERIC is its V memory size in bytes, a "
+                        "decimal number such as 65536 (--plc GENERIC:65536)"},
+        {"NOPE:1", "unknown PLC type 'NOPE:1' (known: BASIC, STANDARD, EXTENDED, LARGE, GENERIC)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.plc);
+        const CliResult result = runCli({"check", "--plc", c.plc, page});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  QByteArray("initdat: check: ") + c.message + " (see 'initdat check --help')\n");
+    }
+    EXPECT_EQ(runCli({"check", "--plc", "GENERIC:1", page}).exitCode, 0);
+    EXPECT_EQ(runCli({"check", "--plc", "large", page}).exitCode, 0);
+}
+
 TEST(CliCheck, UsageAndInputFaults)
 {
     PageFiles files;

@@ -1,12 +1,15 @@
 // Hostile and careless command lines: every one either does what it says or
 // fails with one clear line, and none changes the project without saying so.
+#include "rawsqlite.h"
 #include "testproject.h"
 
 #include <prjobjectproperty.h>
 #include <prjproject.h>
 #include <prjsymboloperator.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,19 +85,64 @@ struct HostileCase {
     Project project;
     // Prepares the project (directory) before the command; may be empty.
     std::function<void(TempProject &)> setUp;
+    // Files ("%P", "%D/name") whose bytes must be the same after the command
+    // (compared by hash), and files that must not exist after it.
+    QStringList kept = {};
+    QStringList absent = {};
 };
+
+QString expand(QString argument, const TempProject &project)
+{
+    return argument.replace(QLatin1String("%P"), project.path())
+        .replace(QLatin1String("%D"), project.dir());
+}
 
 QStringList expand(const QStringList &arguments, const TempProject &project)
 {
     QStringList expanded;
-    for (QString argument : arguments)
-        expanded.append(argument.replace(QLatin1String("%P"), project.path())
-                            .replace(QLatin1String("%D"), project.dir()));
+    for (const QString &argument : arguments)
+        expanded.append(expand(argument, project));
     return expanded;
 }
 
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// How a case's command is run: as it is, or with its address space limited.
+enum class Run { Plain, Limited };
+
+// Built with AddressSanitizer, a process cannot start under a small
+// RLIMIT_AS (its shadow memory alone is far larger).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+CliResult runCommand(const QStringList &arguments, const QByteArray &input, Run run)
+{
+    if (run == Run::Plain || kAddressSanitizer)
+        return runCli(arguments, input);
+    // 4 GB of address space: far more than any input initdat accepts needs,
+    // far less than the 2 GiB reads and copies of an unbounded read.
+    return runThroughShell(QStringLiteral("ulimit -v 4000000 && exec \"$0\" \"$@\""), arguments);
+}
+
 // Runs one case on a fresh project holding the page DATA1.
-void runCase(const HostileCase &c)
+void runCase(const HostileCase &c, Run run = Run::Plain)
 {
     SCOPED_TRACE(c.what);
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
@@ -100,8 +150,18 @@ void runCase(const HostileCase &c)
     if (c.setUp)
         c.setUp(project);
     const QString before = projectState(project.path());
+    QStringList kept = expand(c.kept, project);
+    if (c.project == Project::Unchanged && !kept.contains(project.path()))
+        kept.append(project.path());
+    QList<QByteArray> hashes;
+    for (const QString &path : kept)
+        hashes.append(fileHash(path));
 
-    const CliResult result = runCli(expand(c.arguments, project), c.input);
+    QElapsedTimer timer;
+    timer.start();
+    const CliResult result = runCommand(expand(c.arguments, project), c.input, run);
+    // A refusal comes at once, not after reading or compiling much.
+    EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err.constData();
     EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
     if (c.exitCode != 0) {
@@ -114,6 +174,10 @@ void runCase(const HostileCase &c)
     } else {
         EXPECT_NE(projectState(project.path()), before);
     }
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(fileHash(kept.at(i)), hashes.at(i)) << kept.at(i).toStdString() << " changed";
+    for (const QString &path : expand(c.absent, project))
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString() << " exists";
 }
 
 std::function<void(TempProject &)> fileInProject(const char *name, const QByteArray &bytes)
@@ -137,6 +201,50 @@ void markAsNewerFormat(TempProject &p)
     runSql(p.path(), "UPDATE meta SET value = 'initdat-project-2' WHERE key = 'format'");
 }
 
+// A block compiled from the fresh project, as NAME in its directory.
+std::function<void(TempProject &)> compiledBlock(const char *name)
+{
+    return [=](TempProject &p) {
+        const QString path = p.dir() + '/' + QLatin1String(name);
+        ASSERT_EQ(runCli({"compile", p.path(), "-o", path}).exitCode, 0);
+        ASSERT_TRUE(QFile::remove(p.dir() + QStringLiteral("/usevinidb.dat")));
+    };
+}
+
+// NAME in the project's directory as a symbolic or hard link to the project.
+std::function<void(TempProject &)> linkToProject(const char *name, bool symbolic)
+{
+    return [=](TempProject &p) {
+        const QByteArray from = QFile::encodeName(p.dir() + '/' + QLatin1String(name));
+        const QByteArray to = QFile::encodeName(p.path());
+        ASSERT_EQ(symbolic ? ::symlink(to.constData(), from.constData())
+                           : ::link(to.constData(), from.constData()),
+                  0);
+    };
+}
+
+// A schema trigger that replaces every saved page text by "VB0 7".
+void addRewritingTrigger(TempProject &p)
+{
+    runSql(p.path(), "CREATE TRIGGER rewrite AFTER UPDATE ON objects BEGIN UPDATE objects SET "
+                     "content = x'0000000100000000055642302037' WHERE id = new.id; END;");
+}
+
+void addForeignSqliteFile(TempProject &p)
+{
+    runSql(p.dir() + QStringLiteral("/other.db"), "CREATE TABLE t(x)");
+}
+
+void addTruncatedProjectCopy(TempProject &p)
+{
+    writeFile(p.dir() + QStringLiteral("/trunc.idp"), readFile(p.path()).left(3000));
+}
+
+void addProjectCopyNamedAsUsedAddressFile(TempProject &p)
+{
+    ASSERT_TRUE(QFile::copy(p.path(), p.dir() + QStringLiteral("/usevinidb.dat")));
+}
+
 const auto U = Project::Unchanged;
 const auto C = Project::Changed;
 
@@ -147,6 +255,8 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
     const QByteArray longLine = QByteArray(5000, 'a') + '\n';
     const char *wrongHeader = "expected the header line name,text or name,text,comment";
     const char *badPassword = "at most 4 characters, each a printable ASCII";
+    const QByteArray anyProject = readFile(TempProject().path());
+    ASSERT_FALSE(anyProject.isEmpty());
     // clang-format off
     const HostileCase cases[] = {
         // Decompiling nothing would delete every page.
@@ -212,10 +322,116 @@ TEST(CliHostile, RefusesOrSaysWhatItDoes)
         {"address-form symbol of an older project exported", {"export", "%P", "--stdout"}, {}, 0,
          "warning: symbol 'VB7' has the form of a V address; an import of this export refuses it",
          U, addAddressSymbolAsOlderVersionsDid},
+        // No command writes over a file it reads, whatever the name or link.
+        {"HTML map over the project", {"map", "%P", "--html", "%P"}, {}, 1,
+         "project.idp: the HTML map would overwrite its own input", U, {}, {"%P"}},
+        {"HTML map over the block it shows", {"map", "%D/p.blk", "--html", "%D/p.blk"}, {}, 1,
+         "p.blk: the HTML map would overwrite its own input", U, compiledBlock("p.blk"),
+         {"%D/p.blk"}},
+        {"HTML map over a symbolic link to the project", {"map", "%P", "--html", "%D/l.html"}, {},
+         1, "l.html: the HTML map would overwrite its own input", U,
+         linkToProject("l.html", true), {"%P"}},
+        {"HTML map over a hard link to the project", {"map", "%P", "--html", "%D/h.html"}, {}, 1,
+         "h.html: the HTML map would overwrite its own input", U,
+         linkToProject("h.html", false), {"%P"}},
+        {"block over a symbolic link to the project", {"compile", "%P", "-o", "%D/l.blk"}, {}, 1,
+         "l.blk: the block would overwrite the project", U, linkToProject("l.blk", true),
+         {"%P"}, {"%D/usevinidb.dat"}},
+        {"used-address file as a link to the project", {"compile", "%P"}, {}, 1,
+         "usevinidb.dat: the used-address file would overwrite the project", U,
+         linkToProject("usevinidb.dat", true), {"%P"}, {"%D/project.blk"}},
+        {"project named as the used-address file", {"compile", "%D/usevinidb.dat"}, {}, 1,
+         "usevinidb.dat: the used-address file would overwrite the project", U,
+         addProjectCopyNamedAsUsedAddressFile, {"%D/usevinidb.dat"}, {"%D/usevinidb.blk"}},
+        {"decompile of the project into itself", {"decompile", "%P", "%P"}, {}, 1,
+         "project.idp: the block file is the project itself; the project is left unchanged", U, {},
+         {"%P"}},
+        {"decompile of a hard link to the project", {"decompile", "%P", "%D/h.blk"}, {}, 1,
+         "h.blk: the block file is the project itself", U, linkToProject("h.blk", false),
+         {"%P"}},
+        // A block file is never larger than a block can be; one byte more is
+        // refused unread, one at the limit is read and judged.
+        {"block one byte over the limit", {"dump", "%D/big.blk"}, {}, 1,
+         "big.blk: more than 1114484 bytes, larger than any block can be", U,
+         fileInProject("big.blk", QByteArray(1114485, '\0'))},
+        {"block at the limit", {"map", "%D/cap.blk"}, {}, 1,
+         "cap.blk: block offset 8: block length 0 does not match the block size 1114484", U,
+         fileInProject("cap.blk", QByteArray(1114484, '\0'))},
+        {"page file one byte over the limit", {"page", "set", "%P", "DATA1", "%D/big.txt"}, {}, 1,
+         "big.txt: more than 16777216 bytes, larger than initdat reads from one file", U,
+         fileInProject("big.txt", QByteArray(16777217, 'a'))},
+        // A project file that does not open is named as one, with the reason.
+        {"map of an SQLite file that is no project", {"map", "%D/other.db"}, {}, 1,
+         "other.db is not a project (it holds a table \"t\", which no initdat project has)", U,
+         addForeignSqliteFile, {"%D/other.db"}},
+        {"diff of a truncated project", {"diff", "%D/trunc.idp", "%P"}, {}, 2,
+         "trunc.idp is not a readable project (damaged: database disk image is malformed)", U,
+         addTruncatedProjectCopy, {"%D/trunc.idp"}},
+        {"map of a project on standard input", {"map", "-"}, anyProject, 1,
+         "standard input: holds a project file; a project is read only from its own path", U, {}},
+        // An empty file is no block: a diff-based check must not pass it.
+        {"map of an empty block", {"map", "%D/empty.blk"}, {}, 1,
+         "empty.blk: the block is empty (0 bytes)", U, fileInProject("empty.blk", {})},
+        {"diff of two empty blocks", {"diff", "%D/empty.blk", "%D/empty.blk"}, {}, 2,
+         "empty.blk: the block is empty (0 bytes)", U, fileInProject("empty.blk", {})},
+        {"diff of an empty standard input and a block", {"diff", "-", "%D/p.blk"}, {}, 2,
+         "standard input: the block is empty (0 bytes)", U, compiledBlock("p.blk")},
+        // A schema trigger from elsewhere would rewrite every saved page.
+        {"page set on a project with a foreign trigger", {"page", "set", "%P", "DATA1", "-"},
+         "VB0 9", 1, "project.idp is not a project (it holds a trigger \"rewrite\", which no "
+         "initdat project has)", U, addRewritingTrigger, {"%P"}},
+        {"compile of a project with a foreign trigger", {"compile", "%P"}, {}, 1,
+         "it holds a trigger \"rewrite\"", U, addRewritingTrigger, {"%P"},
+         {"%D/project.blk", "%D/usevinidb.dat"}},
+        // The form a PLC type needs.
+        {"check with GENERIC and no size", {"check", "--plc", "GENERIC", "-"}, "VB0 1", 2,
+         "check: GENERIC needs a version, its V memory size in bytes: --plc GENERIC:65536", U, {}},
     };
     // clang-format on
     for (const HostileCase &c : cases)
         runCase(c);
+}
+
+// Endless inputs end in one line within the size limits, also when the
+// address space is limited to 4 GB.
+TEST(CliHostile, EndlessInputIsRefusedWithinTheLimit)
+{
+    const char *pageLimit = "/dev/zero: more than 16777216 bytes, larger than initdat reads "
+                            "from one file";
+    const char *blockLimit = "/dev/zero: more than 1114484 bytes, larger than any block can be";
+    // clang-format off
+    const HostileCase cases[] = {
+        {"check", {"check", "/dev/zero"}, {}, 1, pageLimit, U, {}},
+        {"check --symbols", {"check", "--symbols", "/dev/zero", "%D/p.txt"}, {}, 1, pageLimit, U,
+         fileInProject("p.txt", "VB0 1")},
+        {"page set", {"page", "set", "%P", "DATA1", "/dev/zero"}, {}, 1, pageLimit, U, {}, {"%P"}},
+        {"symbol import", {"symbol", "import", "%P", "/dev/zero"}, {}, 1, pageLimit, U, {},
+         {"%P"}},
+        {"dump", {"dump", "/dev/zero"}, {}, 1, blockLimit, U, {}},
+        {"map", {"map", "/dev/zero"}, {}, 1, blockLimit, U, {}},
+        {"diff", {"diff", "%D/p.blk", "/dev/zero"}, {}, 2, blockLimit, U, compiledBlock("p.blk")},
+        {"decompile", {"decompile", "%P", "/dev/zero"}, {}, 1, blockLimit, U, {}, {"%P"}},
+    };
+    // clang-format on
+    for (const HostileCase &c : cases)
+        runCase(c, Run::Limited);
+}
+
+// A project that another process holds is busy, not a damaged block.
+TEST(CliHostile, MapOfAHeldProjectSaysItIsBusy)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
+    RawSqlite other;
+    ASSERT_TRUE(other.isValid() && other.open(project.path()));
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    const CliResult map = runCli({"map", project.path()});
+    EXPECT_EQ(map.exitCode, 1);
+    EXPECT_EQ(map.err,
+              ("initdat: " + project.path() + ": project is busy (locked by another process)\n")
+                  .toUtf8());
+    EXPECT_TRUE(map.out.isEmpty());
+    ASSERT_TRUE(other.exec("ROLLBACK"));
 }
 
 TEST(CliHostile, ArgumentThatIsNotUtf8IsRefused)

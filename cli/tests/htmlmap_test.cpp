@@ -142,6 +142,28 @@ TEST_F(HtmlMapInBrowser, SmallBlockGetsOneCellPerByte)
     EXPECT_TRUE(page.dom.contains("free (2 bytes)"));
 }
 
+// A page of one byte and one free byte are counted in the singular.
+TEST_F(HtmlMapInBrowser, OneByteIsSingularInTheLegend)
+{
+    const QVector<testblock::Page> pages = {{"A", 0}};
+    const QByteArray block = testblock::block(
+        testblock::bytes({0, 5}),
+        testblock::section(pages, 1, testblock::gap(1) + testblock::desc(3, 0, 0)));
+    const QString blockPath = dir.path() + "/one.blk";
+    {
+        QFile file(blockPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(block);
+    }
+    const QString html = dir.path() + "/one.html";
+    ASSERT_EQ(runCli({"map", blockPath, "--html", html}).exitCode, 0);
+    const Rendered page = render(browser, html, dir.path() + "/one.png");
+    ASSERT_TRUE(page.ok) << page.error.toStdString();
+    EXPECT_TRUE(page.dom.contains("A (1 byte)")) << page.dom.right(3000).constData();
+    EXPECT_TRUE(page.dom.contains("free (1 byte)")) << page.dom.right(3000).constData();
+    EXPECT_FALSE(page.dom.contains("1 bytes"));
+}
+
 // Every byte of a 65,536-byte V memory assigned by 128 pages: the whole
 // picture is drawn and the legend counts every page's bytes.
 TEST_F(HtmlMapInBrowser, LargestProjectIsDrawnWhole)

@@ -3,6 +3,7 @@
 // pages, lines and uncovered bytes a decompile would rebuild.
 #include "blockbuilder.h"
 #include "projectgenerator.h"
+#include "rawsqlite.h"
 #include "testproject.h"
 
 #include <QDir>
@@ -315,12 +316,34 @@ TEST(CliMap, ProjectThatDoesNotCompileGivesItsErrors)
     EXPECT_EQ(map.exitCode, 1);
     EXPECT_TRUE(map.out.isEmpty());
     const QString err = QString::fromUtf8(map.err);
-    EXPECT_TRUE(err.contains("initdat: Init V Data Page DATA1:line 2,ERROR 2771"))
-        << map.err.constData();
-    EXPECT_TRUE(err.contains("initdat: Init V Data Page DATA1:line 1,ERROR 2770"))
-        << map.err.constData();
+    EXPECT_TRUE(err.startsWith("Init V Data Page DATA1:line 2,ERROR 2771")) << map.err.constData();
+    EXPECT_TRUE(err.contains("\nInit V Data Page DATA1:line 1,ERROR 2770")) << map.err.constData();
     EXPECT_FALSE(QFileInfo::exists(project.dir() + "/usevinidb.dat"));
-    EXPECT_EQ(runCli({"diff", project.path(), project.path()}).exitCode, 2);
+    const CliResult diff = runCli({"diff", project.path(), project.path()});
+    EXPECT_EQ(diff.exitCode, 2);
+    // The messages as a compile prints them, line for line.
+    const CliResult compile = runCli({"compile", project.path()});
+    EXPECT_EQ(compile.exitCode, 1);
+    EXPECT_EQ(map.err, compile.err);
+    EXPECT_EQ(diff.err, compile.err);
+}
+
+// A project that opens but whose pages cannot be read: the compile's notice,
+// then the store's reason, as a compile gives them.
+TEST(CliMap, UnreadableProjectGivesTheStoreReason)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1")));
+    RawSqlite raw;
+    ASSERT_TRUE(raw.isValid() && raw.open(project.path()));
+    ASSERT_TRUE(raw.exec("DROP TABLE objects"));
+    raw.close();
+    const CliResult map = runCli({"map", project.path()});
+    EXPECT_EQ(map.exitCode, 1);
+    EXPECT_TRUE(map.out.isEmpty());
+    EXPECT_EQ(map.err, runCli({"compile", project.path()}).err);
+    EXPECT_TRUE(map.err.endsWith(": cannot read project: no such table: objects\n"))
+        << map.err.constData();
 }
 
 class BlockMaps : public testing::Test
@@ -384,11 +407,19 @@ TEST_F(BlockMaps, LinesAndUncoveredBytesAreThoseOfTheRebuiltPages)
     EXPECT_TRUE(pageList.at(1).toObject().value("passwordEnabled").toBool());
 }
 
-TEST_F(BlockMaps, EmptyBlockHasNothingAndDamagedBlockFails)
+// No compile writes an empty block: a file of 0 bytes is a failed copy, and
+// a diff must not call two of them the same.
+TEST_F(BlockMaps, EmptyBlockAndDamagedBlockFail)
 {
-    const CliResult empty = runCli({"map", write(QByteArray())});
-    EXPECT_EQ(empty.exitCode, 0) << empty.err.constData();
-    EXPECT_TRUE(empty.out.contains("0 of 0 bytes")) << empty.out.constData();
+    const QString emptyPath = write(QByteArray());
+    const CliResult empty = runCli({"map", emptyPath});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, ("initdat: " + emptyPath + ": the block is empty (0 bytes)\n").toUtf8());
+    EXPECT_TRUE(empty.out.isEmpty()) << empty.out.constData();
+    const CliResult diff = runCli({"diff", emptyPath, emptyPath});
+    EXPECT_EQ(diff.exitCode, 2);
+    EXPECT_TRUE(isOneErrorLine(diff));
+    EXPECT_TRUE(diff.out.isEmpty()) << diff.out.constData();
 
     const QVector<Page> pages = {{"A", 0}};
     const QByteArray bad =
@@ -397,6 +428,21 @@ TEST_F(BlockMaps, EmptyBlockHasNothingAndDamagedBlockFails)
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_TRUE(isOneErrorLine(damaged)) << damaged.err.constData();
     EXPECT_TRUE(damaged.out.isEmpty());
+}
+
+// One free byte is "1 byte" in the text and in the HTML summary.
+TEST_F(BlockMaps, OneByteIsCountedInTheSingular)
+{
+    const QVector<Page> pages = {{"A", 0}};
+    const QString path = write(testblock::block(
+        bytes({0, 7, 8}), testblock::section(pages, 2, gap(1) + desc(3, 0, 0) + desc(3, 0, 0))));
+    const CliResult text = runCli({"map", path});
+    ASSERT_EQ(text.exitCode, 0) << text.err.constData();
+    EXPECT_TRUE(text.out.contains("\nLargest free range: VB0..VB0 (1 byte)\n"))
+        << text.out.constData();
+    const QString html = dir.path() + QStringLiteral("/one.html");
+    ASSERT_EQ(runCli({"map", path, "--html", html}).exitCode, 0);
+    EXPECT_TRUE(readFile(html).contains("; largest free range VB0..VB0 (1 byte)"));
 }
 
 // Page names reach the JSON and HTML outputs as text, never as markup.

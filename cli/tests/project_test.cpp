@@ -127,6 +127,27 @@ TEST(CliInfo, DescribesTypePagesPasswordsAndSymbols)
     EXPECT_FALSE(result.out.contains("hush"));
 }
 
+// Names from a project made elsewhere may hold line breaks and other control
+// characters: the text form escapes them so that each name stays one line;
+// the JSON form gives them as stored.
+TEST(CliInfo, ControlCharactersInNamesAreEscaped)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("8"));
+    const QString name = QStringLiteral("A\nB\tC\rD\\n\x01\x7f") + QChar(0x85) + QChar(0x2028) +
+                         QStringLiteral("\u00c4");
+    ASSERT_TRUE(insertPrjObjectChild(project.path(), PrjInitDataPages, name));
+    ASSERT_TRUE(project.setPassword(name, QStringLiteral("pw"), true));
+    const CliResult text = runCli({"info", project.path()});
+    EXPECT_EQ(text.exitCode, 0) << text.err.constData();
+    const QByteArray escaped("A\\nB\\tC\\rD\\\\n\\x01\\x7f\\x85\\u2028\xc3\x84");
+    EXPECT_TRUE(
+        text.out.endsWith("Pages: 1\n" + escaped + "\nPages with a password: 1\n" + escaped + '\n'))
+        << text.out.constData();
+    const CliResult json = runCli({"info", "--json", project.path()});
+    EXPECT_EQ(json.exitCode, 0) << json.err.constData();
+    EXPECT_TRUE(json.out.contains("\"A\\nB\\tC\\rD\\\\n\\u0001")) << json.out.constData();
+}
+
 TEST(CliInfo, EmptyProject)
 {
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("8"));

@@ -1,5 +1,6 @@
 // Damaged project files: a table that is gone, rows that cannot be read, and
-// writes that the database refuses. Every store call that touches the damage
+// schema objects the store does not make (triggers, views, tables), which
+// make it refuse the file on open. Every store call that touches the damage
 // fails with a reason (never a half-read list or a success), and the calls
 // that do not touch it still work.
 #include "rawsqlite.h"
@@ -13,9 +14,12 @@
 #include <QFile>
 #include <QSet>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 
@@ -135,6 +139,13 @@ struct Damage {
     const char *name;
     const char *sql;            // applied through a second connection
     QSet<QString> failingCalls; // every other call must still work
+    // Set when the damage puts an object into the schema that the store does
+    // not make: the file is then refused on open, every call fails, and the
+    // reason names the object.
+    const char *foreign = nullptr;
+    // Set when the root page of this table is overwritten on disk after the
+    // SQL ran: its rows cannot be read or written.
+    const char *damagedTable = nullptr;
 };
 
 const QSet<QString> kPageReads = {QStringLiteral("list pages"), QStringLiteral("read page"),
@@ -153,31 +164,87 @@ const QSet<QString> kSymbolWrites = {QStringLiteral("set symbol"), QStringLitera
 const std::vector<Damage> &damages()
 {
     // The view computes abs() of the smallest 64-bit integer for each row it
-    // reads, which SQLite reports as an integer overflow while stepping: the
-    // statement prepares but its rows cannot be read.
+    // reads, which SQLite reports as an integer overflow while stepping: a
+    // file that holds it is refused before any statement could run it.
     static const std::vector<Damage> table = {
         {"page table gone", "DROP TABLE objects;", kPageReads + kPageWrites},
-        {"page rows unreadable",
+        {"page rows unreadable", "", kPageReads + kPageWrites, nullptr, "objects"},
+        {"page table replaced by a view",
          "ALTER TABLE objects RENAME TO objects_kept;"
          "CREATE VIEW objects AS SELECT * FROM objects_kept"
          "  WHERE abs(id - id - 9223372036854775807 - 1) >= 0;",
-         kPageReads + kPageWrites},
-        {"page writes refused",
+         {},
+         "table \"objects_kept\""},
+        {"page writes refused by triggers",
          REFUSE("objects", "INSERT") REFUSE("objects", "UPDATE") REFUSE("objects", "DELETE"),
-         kPageWrites},
+         {},
+         "trigger \"refuse_objects_INSERT\""},
         {"symbol table gone", "DROP TABLE symbols;",
          kSymbolWrites + QSet<QString>{QStringLiteral("read symbols")}},
-        {"symbol writes refused",
+        {"symbol rows unreadable", "",
+         kSymbolWrites + QSet<QString>{QStringLiteral("read symbols")}, nullptr, "symbols"},
+        {"symbol writes refused by triggers",
          REFUSE("symbols", "INSERT") REFUSE("symbols", "UPDATE") REFUSE("symbols", "DELETE"),
-         kSymbolWrites},
-        // Every page or symbol change moves the stamp kept among the settings.
-        {"settings writes refused", REFUSE("meta", "UPDATE"),
-         kPageWrites + kSymbolWrites + QSet<QString>{QStringLiteral("set PLC type")}},
+         {},
+         "trigger \"refuse_symbols_INSERT\""},
+        {"settings writes refused by a trigger",
+         REFUSE("meta", "UPDATE"),
+         {},
+         "trigger \"refuse_meta_UPDATE\""},
         {"stamp gone",
          "DELETE FROM meta WHERE key = 'pages_changed';",
          {QStringLiteral("read stamp")}},
     };
     return table;
+}
+
+// The root page number of `table`, read through SQLite's own C interface
+// (the library the store loaded); 0 when it cannot be read.
+int rootPageOf(const QString &path, const char *table)
+{
+    using OpenFn = int (*)(const char *, void **);
+    using Callback = int (*)(void *, int, char **, char **);
+    using ExecFn = int (*)(void *, const char *, Callback, void *, char **);
+    using CloseFn = int (*)(void *);
+    void *lib = dlopen("libsqlite3.so.0", RTLD_NOW);
+    if (!lib)
+        return 0;
+    const auto open = reinterpret_cast<OpenFn>(dlsym(lib, "sqlite3_open"));
+    const auto exec = reinterpret_cast<ExecFn>(dlsym(lib, "sqlite3_exec"));
+    const auto close = reinterpret_cast<CloseFn>(dlsym(lib, "sqlite3_close"));
+    int root = 0;
+    void *db = nullptr;
+    if (open && exec && close && open(QFile::encodeName(path).constData(), &db) == 0) {
+        const QByteArray sql =
+            QByteArray("SELECT rootpage FROM sqlite_master WHERE name = '") + table + "'";
+        exec(
+            db, sql.constData(),
+            [](void *out, int, char **values, char **) {
+                *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : 0;
+                return 0;
+            },
+            &root, nullptr);
+    }
+    if (close)
+        close(db);
+    dlclose(lib);
+    return root;
+}
+
+// Overwrites the b-tree page header of the table's root page with a page
+// type that does not exist, as a bad sector or a torn copy would leave it.
+void damageRootPage(const QString &path, const char *table)
+{
+    const int root = rootPageOf(path, table);
+    ASSERT_GT(root, 1) << table;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(100);
+    ASSERT_EQ(header.size(), 100);
+    const int pageSize =
+        (static_cast<uchar>(header.at(16)) << 8) | static_cast<uchar>(header.at(17));
+    ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(8, '\x7f')), 8);
 }
 
 #undef REFUSE
@@ -200,6 +267,9 @@ protected:
         RawSqlite raw;
         ASSERT_TRUE(raw.isValid() && raw.open(m_project.path()));
         ASSERT_TRUE(raw.exec(GetParam().sql)) << GetParam().sql;
+        raw.close();
+        if (GetParam().damagedTable)
+            damageRootPage(m_project.path(), GetParam().damagedTable);
     }
 
     // A copy of the damaged file under a new name: the store opens it afresh,
@@ -222,7 +292,11 @@ TEST_P(DamagedProject, CallsOnTheDamageFailWithAReasonAndTheOthersWork)
         SCOPED_TRACE(call.name);
         const QString path = freshCopy(n++);
         const bool worked = call.run(path);
-        if (damage.failingCalls.contains(QLatin1String(call.name))) {
+        if (damage.foreign) {
+            EXPECT_FALSE(worked);
+            EXPECT_TRUE(prjLastError().contains(QLatin1String(damage.foreign)))
+                << prjLastError().toStdString();
+        } else if (damage.failingCalls.contains(QLatin1String(call.name))) {
             EXPECT_FALSE(worked);
             EXPECT_FALSE(prjLastError().isEmpty()) << "a failure without a reason";
         } else {
@@ -233,7 +307,8 @@ TEST_P(DamagedProject, CallsOnTheDamageFailWithAReasonAndTheOthersWork)
 
 TEST_P(DamagedProject, SymbolTableOfAnUnreadableProjectIsEmpty)
 {
-    const bool unreadable = GetParam().failingCalls.contains(QStringLiteral("read symbols"));
+    const bool unreadable =
+        GetParam().foreign || GetParam().failingCalls.contains(QStringLiteral("read symbols"));
     EXPECT_EQ(symbolTableKnowsS1(freshCopy(0)), !unreadable);
 }
 

@@ -49,15 +49,24 @@ QString stampText(const QByteArray &stamp)
         .arg(bytes, time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
 
-void listHeader(const QString &path, int size, const blockreader::BlockContents &c)
+// What the listing leaves out: for git's textconv, the temporary path that
+// git hands over and the time stamp that every compile renews.
+struct Listing {
+    QString path;
+    bool textconv = false;
+};
+
+void listHeader(const Listing &listing, int size, const blockreader::BlockContents &c)
 {
-    printLine(field("block", path));
+    if (!listing.textconv)
+        printLine(field("block", listing.path));
     printLine(field("size", QStringLiteral("%1 bytes").arg(size)));
     if (!c.headerRead)
         return;
     printLine(field("fixed bytes", hex(c.fixedBytes)));
     printLine(field("block length", QString::number(c.blockLength)));
-    printLine(field("time stamp", stampText(c.stamp)));
+    if (!listing.textconv)
+        printLine(field("time stamp", stampText(c.stamp)));
     printLine(field("section length", QString::number(c.sectionLength)));
     printLine(field("image length", QString::number(c.imageLength)));
     if (!c.lengthsAgree)
@@ -154,38 +163,58 @@ int runDump(const QStringList &arguments)
             "the decompressed page section, \"line\" tells whether the "
             "value starts a page line or continues one. A damaged block is listed as far "
             "as it is sound, followed by its first fault and the offset "
-            "where it was found; the exit code is then 1."));
+            "where it was found; the exit code is then 1.\n\n"
+            "--textconv gives the listing for git's textconv driver "
+            "(git config diff.initdat-block.textconv \"initdat dump --textconv\"): "
+            "without the \"block\" line (git passes a temporary file) and "
+            "without the \"time stamp\" line (every compile sets a new one), so "
+            "that two blocks with the same contents list the same; a damaged "
+            "block is still reported on standard error and listed with its "
+            "fault, but the exit code is 0 so that git shows the diff."));
     line.addArgument(QStringLiteral("BLOCK"),
                      QStringLiteral("Block file (\"-\" for standard input)."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print the listing as one JSON document."));
     line.addOption(jsonOption);
+    const QCommandLineOption textconvOption(
+        QStringLiteral("textconv"),
+        QStringLiteral("Leave out the path and the time stamp, and exit 0 on a damaged "
+                       "block (for git's textconv)."));
+    line.addOption(textconvOption);
     int exitCode = ExitOk;
     if (!line.parse(arguments, &exitCode))
         return exitCode;
 
-    const QString path = line.argument(0);
+    Listing listing;
+    listing.path = line.argument(0);
+    listing.textconv = line.isSet(textconvOption);
+    if (listing.textconv && line.isSet(jsonOption))
+        return usageError(QStringLiteral("dump"),
+                          QStringLiteral("--json and --textconv cannot be combined"));
+    const QString &path = listing.path;
     QByteArray block;
     QString error;
-    if (!readInput(path, &block, &error))
+    if (!readBlockInput(path, &block, &error))
         return fail(error);
     if (line.isSet(jsonOption))
         return writeDumpJson(path, block);
 
     if (block.isEmpty()) {
-        printLine(field("block", path));
+        if (!listing.textconv)
+            printLine(field("block", path));
         printLine(field("size", QStringLiteral("0 bytes (empty block: 'initdat decompile' refuses "
                                                "it; a host's decompile deletes every data page)")));
         return ExitOk;
     }
     blockreader::BlockContents contents;
     const bool sound = blockreader::readBlock(block, &contents);
-    listHeader(path, block.size(), contents);
+    listHeader(listing, block.size(), contents);
     listPages(contents);
     const QString fault = sound ? listValues(contents) : contents.fault;
     if (fault.isEmpty())
         return ExitOk;
     printLine(QString());
     printLine(field("fault", fault));
-    return cli::fail(QStringLiteral("%1: %2").arg(path, fault));
+    const int failed = cli::fail(QStringLiteral("%1: %2").arg(path, fault));
+    return listing.textconv ? ExitOk : failed;
 }

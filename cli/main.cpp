@@ -44,7 +44,7 @@ const char mainHelp[] =
     "                                  Compile the pages into a block file.\n"
     "  decompile PROJECT BLOCK [--force]\n"
     "                                  Rebuild the pages from a block file.\n"
-    "  dump BLOCK [--json]             List the contents of a block file.\n"
+    "  dump BLOCK [--json|--textconv]  List the contents of a block file.\n"
     "  export PROJECT DIR|--stdout     Write the project as plain files (or one text).\n"
     "  import DIR PROJECT              Create or update a project from exported files.\n"
     "  check [--plc TYPE[:VERSION]] [--symbols CSV] [--format gcc|json] FILE...\n"

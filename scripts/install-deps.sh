@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zlib1g-dev git
           libgtest-dev libgmock-dev libbenchmark-dev clang-tidy clang-format
-          dpkg-dev man-db groff-base bash)
+          dpkg-dev man-db groff-base bash bash-completion shellcheck)
 if [ "${INITDAT_WITH_QT6:-0}" = 1 ]; then
   packages+=(qt6-base-dev qt6-5compat-dev)
 fi

@@ -3,6 +3,8 @@
 #include "blockbuilder.h"
 #include "testproject.h"
 
+#include "block/blockformat.h"
+
 #include <prjconvert.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,61 @@ TEST_F(DumpTest, LegacyAndEmptyBlocks)
     r = runCli({QStringLiteral("dump"), write(QByteArray())});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains("empty block"));
+}
+
+// The textconv form drops the two lines that differ between blocks with the
+// same contents (the path, the time stamp) and nothing else.
+TEST_F(DumpTest, TextconvLeavesOutPathAndStampOnly)
+{
+    const QByteArray block = soundBlock();
+    QByteArray restamped = block;
+    for (int i = 0; i < blockformat::stampSize; ++i)
+        restamped[blockformat::stampOffset + i] = char(0x40 + i);
+    const QString path = write(block);
+    const QString restampedPath = write(restamped);
+
+    const CliResult plain = runCli({QStringLiteral("dump"), path});
+    const CliResult textconv = runCli({QStringLiteral("dump"), QStringLiteral("--textconv"), path});
+    const CliResult other =
+        runCli({QStringLiteral("dump"), QStringLiteral("--textconv"), restampedPath});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ASSERT_EQ(textconv.exitCode, 0) << textconv.err.toStdString();
+    ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
+    EXPECT_NE(plain.out, runCli({QStringLiteral("dump"), restampedPath}).out);
+    EXPECT_EQ(textconv.out, other.out);
+
+    QStringList expected = QString::fromUtf8(plain.out).split(QLatin1Char('\n'));
+    ASSERT_TRUE(expected.first().startsWith(QStringLiteral("block            ")));
+    ASSERT_TRUE(expected.first().endsWith(path));
+    expected.removeFirst();
+    const int stamp = expected.indexOf(QRegularExpression(QStringLiteral("time stamp .*")));
+    ASSERT_GE(stamp, 0) << plain.out.toStdString();
+    expected.removeAt(stamp);
+    EXPECT_EQ(QString::fromUtf8(textconv.out), expected.join(QLatin1Char('\n')));
+}
+
+// git stops a whole diff when a textconv command fails: a damaged block is
+// listed with its fault and reported, with exit code 0.
+TEST_F(DumpTest, TextconvListsDamagedAndEmptyBlocksWithExitZero)
+{
+    const QString damaged = write(soundBlock().left(20));
+    CliResult r = runCli({QStringLiteral("dump"), QStringLiteral("--textconv"), damaged});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("size             20 bytes\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("fault            block offset 20: the block ends inside its "
+                               "36-byte header"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("block offset 20")) << r.err.toStdString();
+
+    r = runCli({QStringLiteral("dump"), QStringLiteral("--textconv"), write(QByteArray())});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("size             0 bytes (empty block")) << r.out.toStdString();
+
+    r = runCli(
+        {QStringLiteral("dump"), QStringLiteral("--textconv"), QStringLiteral("--json"), damaged});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("--json and --textconv")) << r.err.toStdString();
 }
 
 TEST_F(DumpTest, UsageAndUnreadableFile)

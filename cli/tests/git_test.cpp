@@ -92,7 +92,9 @@ TEST(CliGit, TextconvShowsProjectAsTextAndBlockAsDump)
     ASSERT_EQ(repo.run({"config", "diff.initdat-project.textconv", initdat + " export --stdout"})
                   .exitCode,
               0);
-    ASSERT_EQ(repo.run({"config", "diff.initdat-block.textconv", initdat + " dump"}).exitCode, 0);
+    ASSERT_EQ(
+        repo.run({"config", "diff.initdat-block.textconv", initdat + " dump --textconv"}).exitCode,
+        0);
 
     const QString project = repo.path(QStringLiteral("plant.idp"));
     ASSERT_TRUE(createPrjProject(project, QStringLiteral("GENERIC"), QStringLiteral("100")));
@@ -119,6 +121,30 @@ TEST(CliGit, TextconvShowsProjectAsTextAndBlockAsDump)
     EXPECT_TRUE(hasDiffLine(blockDiff.out, '+', "DATA1       7")) << blockDiff.out.constData();
     EXPECT_FALSE(hasDiffLine(blockDiff.out, '+', "16#1234")) << blockDiff.out.constData();
     EXPECT_FALSE(blockDiff.out.contains("Binary files")) << blockDiff.out.constData();
+    // Neither git's temporary path nor the new time stamp shows as a change.
+    EXPECT_FALSE(hasDiffLine(blockDiff.out, '+', "block ")) << blockDiff.out.constData();
+    EXPECT_FALSE(hasDiffLine(blockDiff.out, '+', "time stamp")) << blockDiff.out.constData();
+
+    // A block that differs only in its time stamp shows no change at all.
+    ASSERT_EQ(repo.run({"commit", "-q", "-a", "-m", "second"}).exitCode, 0);
+    QByteArray block = readFile(repo.path(QStringLiteral("plant.blk")));
+    ASSERT_GT(block.size(), 20);
+    for (int i = 12; i < 20; ++i)
+        block[i] = char(block.at(i) ^ 0x5A);
+    writeFile(repo.path(QStringLiteral("plant.blk")), block);
+    const CliResult stampDiff = repo.run({"diff", "--", "plant.blk"});
+    ASSERT_EQ(stampDiff.exitCode, 0) << stampDiff.err.constData();
+    EXPECT_FALSE(stampDiff.out.contains("@@")) << stampDiff.out.constData();
+    EXPECT_TRUE(repo.run({"diff", "--quiet", "--no-textconv", "--", "plant.blk"}).exitCode != 0);
+}
+
+void installPreCommitHook(GitRepository &repo)
+{
+    repo.setEnv(QStringLiteral("INITDAT"), QStringLiteral(INITDAT_CLI_PATH));
+    const QString hook = repo.path(QStringLiteral(".git/hooks/pre-commit"));
+    QFile::remove(hook);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(INITDAT_SOURCE_DIR "/examples/git/pre-commit"), hook));
+    ASSERT_TRUE(QFile::setPermissions(hook, QFile::permissions(hook) | QFile::ExeOwner));
 }
 
 // The pre-commit hook of the README checks the staged export and refuses a
@@ -129,11 +155,7 @@ TEST(CliGit, PreCommitHookChecksTheStagedExport)
         GTEST_SKIP() << "git is not installed";
     GitRepository repo;
     ASSERT_TRUE(repo.isValid());
-    repo.setEnv(QStringLiteral("INITDAT"), QStringLiteral(INITDAT_CLI_PATH));
-    const QString hook = repo.path(QStringLiteral(".git/hooks/pre-commit"));
-    QFile::remove(hook);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(INITDAT_SOURCE_DIR "/examples/git/pre-commit"), hook));
-    ASSERT_TRUE(QFile::setPermissions(hook, QFile::permissions(hook) | QFile::ExeOwner));
+    installPreCommitHook(repo);
 
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
     ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\n")));
@@ -157,9 +179,10 @@ TEST(CliGit, PreCommitHookChecksTheStagedExport)
     const CliResult refused = repo.run({"commit", "-q", "-m", "overlap"});
     EXPECT_NE(refused.exitCode, 0);
     const QByteArray report = refused.out + refused.err;
-    EXPECT_TRUE(report.contains("plant/" + file.toUtf8() +
-                                ":2:5: error: ERROR 2770:The address specified has already "
+    EXPECT_TRUE(report.contains("DATA 2:2:5: error: ERROR 2770:The address specified has already "
                                 "been assigned a value."))
+        << report.constData();
+    EXPECT_TRUE(report.contains("the staged export in 'plant' does not compile"))
         << report.constData();
 
     // The hook checks what is staged: a fix in the working tree alone does
@@ -169,6 +192,71 @@ TEST(CliGit, PreCommitHookChecksTheStagedExport)
     ASSERT_EQ(repo.run({"add", "plant"}).exitCode, 0);
     const CliResult fixed = repo.run({"commit", "-q", "-m", "fix"});
     EXPECT_EQ(fixed.exitCode, 0) << fixed.out.constData() << fixed.err.constData();
+}
+
+// The hook accepts what "initdat import" accepts and refuses what it
+// refuses, whatever the export directory is called.
+TEST(CliGit, PreCommitHookAgreesWithImport)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "git is not installed";
+    struct Case {
+        const char *name;
+        const char *exportDir;
+        const char *file;     // written into the export, relative to it
+        const char *contents; // appended to the file
+        bool commits;
+        const char *report; // in the hook's output when refused
+    };
+    const Case cases[] = {
+        {"page file the manifest does not list", "plant", "pages/extra.txt", "VB9 1\n", false,
+         "pages/extra.txt"},
+        {"export directory with a blank", "my plant", "symbols.csv", "", true, ""},
+        {"blank after the PLC type", "plant", nullptr, nullptr, true, ""},
+        {"unlisted empty file in a directory with a blank", "my plant", "pages/extra.txt", "",
+         false, "pages/extra.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GitRepository repo;
+        ASSERT_TRUE(repo.isValid());
+        installPreCommitHook(repo);
+        const QString dir = QString::fromUtf8(c.exportDir);
+        repo.setEnv(QStringLiteral("INITDAT_EXPORT_DIR"), dir);
+        TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+        ASSERT_TRUE(project.addPage(QStringLiteral("DATA1"), QStringLiteral("VB0 1\n")));
+        ASSERT_TRUE(project.addPage(QStringLiteral("DATA 2"), QStringLiteral("VB1 2\n")));
+        ASSERT_EQ(runCli({"export", project.path(), repo.path(dir)}).exitCode, 0);
+        const QString manifest = repo.path(dir + QStringLiteral("/initdat-manifest.txt"));
+        if (c.file) {
+            const QString path = repo.path(dir + QLatin1Char('/') + QString::fromUtf8(c.file));
+            writeFile(path, readFile(path) + c.contents);
+        } else {
+            QByteArray text = readFile(manifest);
+            ASSERT_TRUE(text.contains("plc-type \"GENERIC\"\n"));
+            text.replace("plc-type \"GENERIC\"\n", "plc-type \"GENERIC\" \n");
+            writeFile(manifest, text);
+        }
+        // What import says of the export is what the hook must say.
+        QTemporaryDir imported;
+        const CliResult import =
+            runCli({"import", repo.path(dir), imported.path() + QStringLiteral("/p.idp")});
+        EXPECT_EQ(import.exitCode == 0, c.commits) << import.err.constData();
+
+        ASSERT_EQ(repo.run({"add", "--", dir}).exitCode, 0);
+        const CliResult commit = repo.run({"commit", "-q", "-m", "export"});
+        const QByteArray report = commit.out + commit.err;
+        if (c.commits) {
+            EXPECT_EQ(commit.exitCode, 0) << report.constData();
+            continue;
+        }
+        EXPECT_NE(commit.exitCode, 0) << report.constData();
+        EXPECT_TRUE(report.contains(c.report)) << report.constData();
+        EXPECT_TRUE(report.contains(QByteArray("the staged export in '") + c.exportDir +
+                                    "' does not import"))
+            << report.constData();
+        EXPECT_NE(repo.run({"rev-parse", "--verify", "-q", "HEAD"}).exitCode, 0);
+    }
 }
 
 } // namespace

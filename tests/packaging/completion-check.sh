@@ -22,6 +22,7 @@ printf 'VB4 1\n' | initdat page add p.idp 'My page'
 initdat symbol set p.idp Speed VW10
 initdat symbol set p.idp Limit 100
 touch block.blk notes.txt
+mkdir exports
 
 failures=0
 # complete EXPECTED WORD... : the last WORD is the one being completed.
@@ -55,17 +56,31 @@ complete_line "rm" initdat symbol r
 # Options of a command, and a file after an option that takes a value.
 complete_line "--format|--help|--output|-h|-o" initdat compile p.idp -
 complete_line "--help|--plc|--plc-version" initdat new x.idp --
-complete_line "block.blk|notes.txt|p.idp" initdat compile p.idp -o ""
+complete_line "block.blk|exports|notes.txt|p.idp" initdat compile p.idp -o ""
+# PLC types after --plc, report forms after --format, nothing for a version.
+complete_line "BASIC" initdat new x.idp --plc B
+# What is typed is plain text, not a pattern.
+complete_line "" initdat check --plc "[EG]"
+complete_line "" initdat page get p.idp "*"
+complete_line "BASIC|EXTENDED|GENERIC|LARGE|STANDARD" initdat check --plc ""
+complete_line "gcc|json|list" initdat compile p.idp --format ""
+complete_line "gcc|json" initdat check --format ""
+complete_line "" initdat new x.idp --plc-version ""
+# Directories only where a directory is wanted.
+complete_line "exports" initdat import ""
+complete_line "exports" initdat export p.idp ""
 # Page names of the project on the line, quoted when they hold blanks.
 complete_line "DATA1|DATA2|My\\ page" initdat page get p.idp ""
 complete_line "DATA1|DATA2" initdat page rm p.idp DA
+complete_line "DATA1|DATA2" initdat page rm "'p.idp'" DA
 complete_line "DATA1|DATA2|My\\ page" initdat page password p.idp --off ""
 complete_line "DATA1|DATA2|My\\ page" initdat page set p.idp ""
 # A new page's name is not one of the existing ones.
 complete_line "" initdat page add p.idp ""
 # Symbol names, files, and nothing past the last argument.
 complete_line "Limit|Speed" initdat symbol rm p.idp ""
-complete_line "block.blk|notes.txt|p.idp" initdat dump ""
+complete_line "block.blk|exports|notes.txt|p.idp" initdat dump ""
+complete_line "block.blk|exports|notes.txt|p.idp" initdat diff p.idp ""
 complete_line "p.idp" initdat page list p
 complete_line "" initdat page get p.idp DATA1 ""
 # No project file yet: no page names, and no error.
@@ -91,7 +106,7 @@ PATH="$work/newer:$PATH"
 complete_line "export" initdat ex
 complete_line "--force|--help|-h" initdat export -
 complete_line "DATA1|DATA2|My\\ page" initdat export p.idp ""
-complete_line "block.blk|notes.txt|p.idp" initdat export p.idp DATA1 ""
+complete_line "block.blk|exports|notes.txt|p.idp" initdat export p.idp DATA1 ""
 
 if ((failures)); then
     echo "$failures completion case(s) failed"

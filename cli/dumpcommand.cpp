@@ -204,7 +204,9 @@ int runDump(const QStringList &arguments)
             printLine(field("block", path));
         printLine(field("size", QStringLiteral("0 bytes (empty block: 'initdat decompile' refuses "
                                                "it; a host's decompile deletes every data page)")));
-        return ExitOk;
+        // Listed, but not passed: a truncated copy must not look like a block.
+        const int failed = cli::fail(QStringLiteral("%1: %2").arg(path, emptyBlockFault()));
+        return listing.textconv ? ExitOk : failed;
     }
     blockreader::BlockContents contents;
     const bool sound = blockreader::readBlock(block, &contents);

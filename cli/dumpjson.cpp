@@ -117,6 +117,11 @@ QString writeValues(JsonWriter &json, const blockreader::BlockContents &c)
 
 } // namespace
 
+QString emptyBlockFault()
+{
+    return QStringLiteral("the block is empty (0 bytes)");
+}
+
 int writeDumpJson(const QString &path, const QByteArray &block)
 {
     JsonWriter json;
@@ -135,7 +140,9 @@ int writeDumpJson(const QString &path, const QByteArray &block)
     else
         json.nullValue();
     QString fault = sound ? QString() : contents.fault;
-    if (sound && contents.valueCountRead)
+    if (block.isEmpty())
+        fault = emptyBlockFault();
+    else if (sound && contents.valueCountRead)
         fault = writeValues(json, contents);
     else {
         json.key("values");

@@ -7,8 +7,11 @@
 namespace cli {
 
 // Writes the document for `block` read from `path` to standard output and
-// returns the exit code: 0 for a sound block, 1 for a damaged one (listed as
-// far as it is sound, with its fault also on standard error).
+// returns the exit code: 0 for a sound block, 1 for a damaged or empty one
+// (listed as far as it is sound, with its fault also on standard error).
 int writeDumpJson(const QString &path, const QByteArray &block);
+
+// The fault of a block file of 0 bytes: listed, but never passed as a block.
+QString emptyBlockFault();
 
 } // namespace cli

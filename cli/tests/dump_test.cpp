@@ -137,9 +137,18 @@ TEST_F(DumpTest, LegacyAndEmptyBlocks)
         QStringLiteral("VB1       1       2 byte, hexadecimal         new   USER0       16#7F")))
         << out.toStdString();
 
-    r = runCli({QStringLiteral("dump"), write(QByteArray())});
-    EXPECT_EQ(r.exitCode, 0);
+    // An empty file is listed as such but fails: a truncated copy must not
+    // pass a check that runs dump.
+    const QString empty = write(QByteArray());
+    r = runCli({QStringLiteral("dump"), empty});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains("empty block"));
+    EXPECT_EQ(
+        r.err,
+        (empty + QStringLiteral(": the block is empty (0 bytes)\n")).toUtf8().prepend("initdat: "));
+    r = runCli({QStringLiteral("dump"), QStringLiteral("--json"), empty});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains("\"fault\": \"the block is empty (0 bytes)\"")) << r.out.constData();
 }
 
 // The textconv form drops the two lines that differ between blocks with the

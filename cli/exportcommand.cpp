@@ -3,132 +3,76 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/exportedproject.h"
-#include "cli/pagefilename.h"
+#include "cli/exportwriter.h"
+#include "cli/pagename.h"
 #include "cli/projectaccess.h"
 #include "cli/projectexport.h"
+#include "cli/symbolname.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QSet>
+#include "compiler/initdatblkcompiler.h"
 
 using namespace cli;
 
 namespace {
 
-// The first line of an export's manifest, which marks a directory that an
-// export may replace.
-bool holdsManifest(const QDir &dir)
+// A name as one line of text: control characters as \xHH.
+QString printableName(const QString &name)
 {
-    QFile file(dir.filePath(manifestFileName()));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.readLine(64).startsWith("initdat-export ");
-}
-
-// The first entry of the pages directory that an export did not write, or
-// an empty string. Replacing the export removes the files of removed pages;
-// anything else there (a note, an editor's swap file) is not ours to remove.
-QString foreignPageEntry(const QDir &pages)
-{
-    const QFileInfoList entries =
-        pages.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isFile() || entry.isSymLink() || !isPageFileName(entry.fileName()))
-            return entry.fileName();
+    QString shown;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
     }
-    return QString();
+    return shown;
 }
 
-// An export goes only into a directory that is empty or holds an earlier
-// export (a repository's .git beside it is left alone).
-bool checkTarget(const QDir &dir, QString *error)
+void warnPage(const ExportedPage &page, const QString &what)
 {
-    const QSet<QString> ours = {manifestFileName(), symbolsFileName(), gitAttributesFileName(),
-                                pagesDirectoryName()};
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    bool any = false;
-    for (const QString &entry : entries) {
-        if (entry == QLatin1String(".git"))
-            continue;
-        any = true;
-        if (!ours.contains(entry)) {
-            *error = QStringLiteral("%1 holds '%2', which is no part of an export; "
-                                    "export into an empty directory or an earlier export")
-                         .arg(dir.path(), entry);
-            return false;
+    warn(QStringLiteral("page '%1': %2; an import of this export refuses it")
+             .arg(printableName(page.name), what));
+}
+
+// Pages and symbols of older projects (or of projects changed by other
+// tools) that the single commands now refuse are exported as they are, but
+// an import of the export refuses them: each is named here.
+void warnAboutRefusedParts(const ExportedProject &project)
+{
+    const int maxPages = InitDatBlkCompiler::maxPageCount;
+    if (project.pages.size() > maxPages) {
+        warn(QStringLiteral("the project has %1 pages; an import of this export refuses pages "
+                            "beyond %2, the most that a compile takes")
+                 .arg(QString::number(project.pages.size()), QString::number(maxPages)));
+    }
+    for (const ExportedPage &page : project.pages) {
+        QString reason;
+        if (!checkNewPageName(page.name, &reason))
+            warnPage(page, reason);
+        QString password;
+        if (page.hasPassword && decodePagePassword(page.password, &password) &&
+            !isPagePasswordText(password))
+            warnPage(page, QStringLiteral("its password holds characters that 'page password' "
+                                          "does not take (set a new password)"));
+    }
+    for (const PrjSymbolEntry &symbol : project.symbols) {
+        if (isPrjAddressFormName(symbol.name)) {
+            warn(QStringLiteral("symbol '%1' has the form of a V address; an import of this "
+                                "export refuses it (rename or remove the symbol)")
+                     .arg(symbol.name));
+        } else if (!isUsableSymbolName(symbol.name)) {
+            const QString notUtf8 = symbol.name.contains(QChar(QChar::ReplacementCharacter))
+                                        ? QStringLiteral(" (U+FFFD stands for bytes that are "
+                                                         "not UTF-8)")
+                                        : QString();
+            warn(QStringLiteral("symbol '%1' is not a symbol name a page line can use%2; an "
+                                "import of this export refuses it (rename or remove the symbol)")
+                     .arg(printableName(symbol.name), notUtf8));
+        } else if (symbol.text.trimmed().isEmpty()) {
+            warn(QStringLiteral("symbol '%1' has no text; an import of this export refuses it")
+                     .arg(symbol.name));
         }
     }
-    if (any && !holdsManifest(dir)) {
-        *error = QStringLiteral("%1 does not hold an earlier export; "
-                                "export into an empty directory or an earlier export")
-                     .arg(dir.path());
-        return false;
-    }
-    const QString foreign = foreignPageEntry(QDir(dir.filePath(pagesDirectoryName())));
-    if (!foreign.isEmpty()) {
-        *error = QStringLiteral("%1 holds '%2', which is no part of an export")
-                     .arg(dir.filePath(pagesDirectoryName()), foreign);
-        return false;
-    }
-    return true;
-}
-
-// Writes a file unless it already holds these bytes; each file is replaced
-// whole or not at all.
-bool writeIfChanged(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() &&
-        existing.readAll() == bytes)
-        return true;
-    existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1: cannot write: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool writeExport(const QString &directory, const QList<ExportedFile> &files, QString *error)
-{
-    QDir dir(directory);
-    if (QFileInfo::exists(directory) && !QFileInfo(directory).isDir()) {
-        *error = QStringLiteral("%1: not a directory (export writes a directory of files)")
-                     .arg(directory);
-        return false;
-    }
-    if (!dir.exists() && !QDir().mkpath(directory)) {
-        *error = QStringLiteral("%1: cannot create the directory").arg(directory);
-        return false;
-    }
-    if (!checkTarget(dir, error))
-        return false;
-    if (!dir.mkpath(pagesDirectoryName())) {
-        *error = QStringLiteral("%1: cannot create the directory")
-                     .arg(dir.filePath(pagesDirectoryName()));
-        return false;
-    }
-    QSet<QString> written;
-    for (const ExportedFile &file : files) {
-        if (!writeIfChanged(dir.filePath(file.path), file.bytes, error))
-            return false;
-        written.insert(file.path);
-    }
-    // The pages of the earlier export that the project no longer has.
-    const QDir pages(dir.filePath(pagesDirectoryName()));
-    for (const QString &name : pages.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString relative = pagesDirectoryName() + QLatin1Char('/') + name;
-        if (!written.contains(relative) && !QFile::remove(pages.filePath(name))) {
-            *error = QStringLiteral("%1: cannot remove the file of a removed page")
-                         .arg(pages.filePath(name));
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -164,24 +108,19 @@ int runExport(const QStringList &arguments)
         return ExitFailed;
 
     ExportedProject project;
+    QStringList warnings;
     QString error;
-    if (!readProjectForExport(projectPath, &project, &error))
+    if (!readProjectForExport(projectPath, &project, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(projectPath, error));
-    // Symbols of older projects that the symbol table now refuses are
-    // exported as they are, but an import of the export refuses them.
-    for (const PrjSymbolEntry &symbol : project.symbols) {
-        if (isPrjAddressFormName(symbol.name)) {
-            warn(QStringLiteral("symbol '%1' has the form of a V address; an import of this "
-                                "export refuses it (rename or remove the symbol)")
-                     .arg(symbol.name));
-        }
-    }
+    for (const QString &warning : warnings)
+        warn(warning);
+    warnAboutRefusedParts(project);
     const QList<ExportedFile> files = exportedFiles(project);
     if (toStdout) {
         writeOut(exportedText(files));
         return ExitOk;
     }
-    if (!writeExport(directory, files, &error))
+    if (!writeExportDirectory(directory, files, projectPath, &error))
         return fail(error);
     return ExitOk;
 }

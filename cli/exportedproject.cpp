@@ -42,4 +42,13 @@ bool decodePagePassword(const QByteArray &encoded, QString *password)
     return true;
 }
 
+bool isPagePasswordText(const QString &password)
+{
+    for (const QChar c : password) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 } // namespace cli

@@ -43,5 +43,8 @@ QByteArray encodedPagePassword(const QString &password);
 // restores). False when no page password compiles to exactly these bytes,
 // so that storing the decoded text would change the protection.
 bool decodePagePassword(const QByteArray &encoded, QString *password);
+// True when 'page password' takes the password: printable ASCII characters
+// only (a decoded password always has 4 of them).
+bool isPagePasswordText(const QString &password);
 
 } // namespace cli

@@ -5,8 +5,18 @@
 #include "cli/exportedproject.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace cli {
+
+// What an import reads at most. A real page is far below 1 MiB of text and a
+// project has at most 128 pages, so these caps stand far above any real
+// export; they keep a damaged or hostile one (a page file of a gigabyte, a
+// link to /dev/zero) from being read whole.
+constexpr qint64 maxManifestBytes = qint64(1) << 20;     // 1 MiB
+constexpr qint64 maxPageFileBytes = qint64(16) << 20;    // 16 MiB for one page file
+constexpr qint64 maxSymbolsFileBytes = qint64(16) << 20; // 16 MiB for symbols.csv
+constexpr qint64 maxExportBytes = qint64(64) << 20;      // 64 MiB for all files together
 
 struct ImportFault {
     QString file; // as the user names it: the directory joined with the file
@@ -18,10 +28,14 @@ struct ImportFault {
 };
 
 // Reads manifest, page files and symbols of the export in `directory`. False
-// with the first fault: a missing or unreadable file, bytes that are not
-// UTF-8, an unknown manifest key, a page name or file listed twice, a page
+// with the first fault: a missing or unreadable file, a symbolic link, a file
+// larger than its cap, bytes that are not UTF-8, an unknown manifest key, a
+// page name or file listed twice, more pages than a compile takes, a page
 // file the manifest does not list, a bad page name, password or CSV record.
+// A leading byte order mark of a page file is dropped; `bomFiles` gets the
+// files (as the user names them) that had one.
 [[nodiscard]] bool readExportDirectory(const QString &directory, ExportedProject *project,
-                                       ImportFault *fault);
+                                       ImportFault *fault, QStringList *bomFiles,
+                                       QStringList *readFiles);
 
 } // namespace cli

@@ -6,6 +6,7 @@
 #include "cli/projectaccess.h"
 #include "cli/projectimport.h"
 #include "cli/removeoninterrupt.h"
+#include "cli/samefile.h"
 
 #include <prjproject.h>
 
@@ -67,14 +68,34 @@ int runImport(const QStringList &arguments)
 
     ExportedProject project;
     ImportFault fault;
-    if (!readExportDirectory(directory, &project, &fault))
+    QStringList bomFiles;
+    QStringList readFiles;
+    if (!readExportDirectory(directory, &project, &fault, &bomFiles, &readFiles))
         return fail(fault.text());
-    if (!QFileInfo::exists(projectPath))
-        return importIntoNewProject(projectPath, project);
-    if (!requireProject(projectPath))
-        return ExitFailed;
-    QString error;
-    if (!importIntoProject(projectPath, project, &error))
-        return fail(QStringLiteral("%1: %2").arg(projectPath, error));
-    return ExitOk;
+    // The project is written; a file of the export is only read.
+    for (const QString &file : readFiles) {
+        if (isSameFile(file, projectPath))
+            return fail(QStringLiteral("%1: is the file %2 of the export; import does not write "
+                                       "over a file it reads")
+                            .arg(projectPath, file));
+    }
+    int result = ExitOk;
+    if (!QFileInfo::exists(projectPath)) {
+        result = importIntoNewProject(projectPath, project);
+    } else {
+        if (!requireProject(projectPath))
+            return ExitFailed;
+        QString error;
+        if (!importIntoProject(projectPath, project, &error))
+            return fail(QStringLiteral("%1: %2").arg(projectPath, error));
+    }
+    // Said once the text without it is stored: an import that failed
+    // dropped nothing.
+    if (result == ExitOk) {
+        for (const QString &file : bomFiles)
+            warn(QStringLiteral("%1: the leading byte order mark is dropped (it marks the "
+                                "encoding and is no part of the page text)")
+                     .arg(file));
+    }
+    return result;
 }

@@ -30,6 +30,12 @@ QString quoted(const QString &text)
     return out + QLatin1Char('"');
 }
 
+// Spaces and tabs separate the words of a line.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
 struct Token {
     QString text;
     bool quoted = false;
@@ -93,7 +99,7 @@ bool splitLine(const QString &line, QList<Token> *tokens, QString *error)
 {
     int i = 0;
     while (i < line.size()) {
-        if (line.at(i) == QLatin1Char(' ')) {
+        if (isBlank(line.at(i))) {
             ++i;
             continue;
         }
@@ -102,12 +108,12 @@ bool splitLine(const QString &line, QList<Token> *tokens, QString *error)
             token.quoted = true;
             if (!readQuoted(line, &i, &token.text, error))
                 return false;
-            if (i < line.size() && line.at(i) != QLatin1Char(' ')) {
+            if (i < line.size() && !isBlank(line.at(i))) {
                 *error = QStringLiteral("a blank must follow a quoted text");
                 return false;
             }
         } else {
-            while (i < line.size() && line.at(i) != QLatin1Char(' '))
+            while (i < line.size() && !isBlank(line.at(i)))
                 token.text += line.at(i++);
         }
         tokens->append(token);
@@ -118,6 +124,25 @@ bool splitLine(const QString &line, QList<Token> *tokens, QString *error)
 bool isWord(const QList<Token> &tokens, int i, const char *word)
 {
     return i < tokens.size() && !tokens.at(i).quoted && tokens.at(i).text == QLatin1String(word);
+}
+
+// "initdat-export 1", blanks around and between the words allowed.
+bool isFormatLine(const QString &line)
+{
+    QList<Token> tokens;
+    QString error;
+    return splitLine(line, &tokens, &error) && tokens.size() == 2 &&
+           isWord(tokens, 0, "initdat-export") && isWord(tokens, 1, "1");
+}
+
+// An empty line, blanks only, or a comment.
+bool isSkipped(const QString &line)
+{
+    for (const QChar c : line) {
+        if (!isBlank(c))
+            return c == QLatin1Char('#');
+    }
+    return true;
 }
 
 bool parsePassword(const QString &hex, QByteArray *bytes)
@@ -194,13 +219,15 @@ QByteArray writeManifest(const ExportedProject &project)
 
 bool parseManifest(const QString &text, ExportedProject *project, ManifestFault *fault)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
+    // An editor may start the file with a byte order mark.
+    QStringList lines =
+        (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(QLatin1Char('\n'));
     // A checkout that turned the line ends into CR LF changes nothing here.
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    if (lines.first() != QLatin1String(formatLine)) {
+    if (!isFormatLine(lines.first())) {
         *fault = {1, QStringLiteral("the first line must be '%1'").arg(QLatin1String(formatLine))};
         return false;
     }
@@ -209,7 +236,7 @@ bool parseManifest(const QString &text, ExportedProject *project, ManifestFault 
     int typeLine = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+        if (isSkipped(line))
             continue;
         QList<Token> tokens;
         QString error;

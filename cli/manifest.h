@@ -12,7 +12,8 @@
 // the other control characters) are the only escapes, everything else is
 // UTF-8 as it is. "password" gives the 4 bytes a compile places in the block,
 // in hexadecimal; "disabled" keeps a stored password that does not protect
-// the page. Empty lines and lines starting with '#' are ignored.
+// the page. Words are separated by spaces or tabs; a leading byte order mark,
+// blank lines and lines whose first word starts with '#' are ignored.
 #pragma once
 
 #include "cli/exportedproject.h"

@@ -37,9 +37,14 @@ bool readPageText(const QString &file, QString *text)
     }
     // A leading byte order mark marks the encoding and is no part of the
     // text: the library drops it when it reads a page, so storing it would
-    // keep bytes that neither a compile nor 'page get' ever shows.
-    if (text->startsWith(QChar(0xFEFF)))
+    // keep bytes that neither a compile nor 'page get' ever shows. 'import'
+    // drops it from a page file the same way, and both say so.
+    if (text->startsWith(QChar(0xFEFF))) {
         text->remove(0, 1);
+        warn(QStringLiteral("%1: the leading byte order mark is dropped (it marks the encoding "
+                            "and is no part of the page text)")
+                 .arg(fromStdin ? QStringLiteral("standard input") : file));
+    }
     return true;
 }
 

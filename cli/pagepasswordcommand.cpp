@@ -2,6 +2,7 @@
 #include "cli/cliio.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/exportedproject.h"
 #include "cli/passwordinput.h"
 #include "cli/projectaccess.h"
 
@@ -36,10 +37,7 @@ constexpr int maxPasswordLength = 4;
 
 bool checkPassword(const QString &password)
 {
-    bool printableAscii = true;
-    for (const QChar c : password)
-        printableAscii = printableAscii && c.unicode() >= 0x20 && c.unicode() <= 0x7E;
-    if (password.size() <= maxPasswordLength && printableAscii)
+    if (password.size() <= maxPasswordLength && isPagePasswordText(password))
         return true;
     fail(QStringLiteral("a page password has at most %1 characters, each a printable ASCII "
                         "character (letters, digits, punctuation or blank)")

@@ -3,6 +3,9 @@
 #include "cli/csvreader.h"
 #include "cli/manifest.h"
 #include "cli/pagefilename.h"
+#include "cli/utf8lines.h"
+
+#include "block/datapagerecord.h"
 
 #include "compiler/initdatblkcompiler.h"
 
@@ -21,15 +24,47 @@ QString reasonOr(const QString &fallback)
     return reason.isEmpty() ? fallback : reason;
 }
 
-bool readPage(const QString &projectPath, const QString &name, ExportedPage *page, QString *error)
+// The text as the library reads it (InitDatBlkCompiler::getDatBlock), from
+// the stored bytes, so that bytes that are not UTF-8 are noticed: they are
+// read as U+FFFD.
+bool readPageText(const QString &projectPath, const QString &name, ExportedPage *page,
+                  QStringList *warnings, QString *error)
+{
+    QByteArray content;
+    QByteArray header;
+    QByteArray textBytes;
+    if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, name, content) ||
+        datapagerecord::decode(content, &header, &textBytes) ==
+            datapagerecord::DecodeResult::Truncated) {
+        // A name whose stored bytes are not UTF-8 is read with U+FFFD in
+        // their place, and no page has that name.
+        const QString reason =
+            name.contains(QChar(QChar::ReplacementCharacter)) &&
+                    prjLastError().startsWith(QLatin1String("there is no"))
+                ? QStringLiteral("its name in the project is not UTF-8 (U+FFFD stands for the "
+                                 "bytes that are not), so the page cannot be read by its name")
+                : reasonOr(QStringLiteral("unreadable"));
+        *error = QStringLiteral("cannot read page '%1': %2").arg(name, reason);
+        return false;
+    }
+    page->text = QString::fromLocal8Bit(textBytes.constData(), textBytes.size());
+    QString decoded;
+    int badLine = 0;
+    if (!decodeUtf8Lines(textBytes, &decoded, &badLine)) {
+        warnings->append(QStringLiteral("page '%1': line %2 of its text holds bytes that are not "
+                                        "UTF-8; the export writes U+FFFD in their place")
+                             .arg(name, QString::number(badLine)));
+    }
+    return true;
+}
+
+bool readPage(const QString &projectPath, const QString &name, ExportedPage *page,
+              QStringList *warnings, QString *error)
 {
     page->name = name;
     page->file = pageFileName(name);
-    if (!InitDatBlkCompiler::getDatBlock(projectPath, name, page->text)) {
-        *error = QStringLiteral("cannot read page '%1': %2")
-                     .arg(name, reasonOr(QStringLiteral("unreadable")));
+    if (!readPageText(projectPath, name, page, warnings, error))
         return false;
-    }
     PrjObjectProperty property;
     property.getFromPrj(projectPath, PrjInitDataPages, name);
     if (!prjLastError().isEmpty()) {
@@ -56,7 +91,8 @@ bool readPage(const QString &projectPath, const QString &name, ExportedPage *pag
 
 } // namespace
 
-bool readProjectForExport(const QString &projectPath, ExportedProject *project, QString *error)
+bool readProjectForExport(const QString &projectPath, ExportedProject *project,
+                          QStringList *warnings, QString *error)
 {
     const PrjStoreReadScope scope(projectPath);
     if (!scope.isActive() ||
@@ -72,7 +108,7 @@ bool readProjectForExport(const QString &projectPath, ExportedProject *project, 
     QHash<QString, QString> fileOwners; // lower-cased file name -> page name
     for (const QString &name : names) {
         ExportedPage page;
-        if (!readPage(projectPath, name, &page, error))
+        if (!readPage(projectPath, name, &page, warnings, error))
             return false;
         // Two names with one file name would need a hash collision; it is
         // refused rather than resolved, so that file names stay stable.

@@ -6,13 +6,16 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace cli {
 
 // Reads the PLC type, every page with its text and protection, and the
-// symbols, all under one read scope. False with a one-line reason.
+// symbols, all under one read scope. False with a one-line reason; a page
+// text that holds bytes that are not UTF-8 adds a warning (naming the page)
+// to `warnings`.
 [[nodiscard]] bool readProjectForExport(const QString &projectPath, ExportedProject *project,
-                                        QString *error);
+                                        QStringList *warnings, QString *error);
 
 struct ExportedFile {
     QString path; // relative to the export directory

@@ -16,12 +16,17 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
+}
+
+// A file whose name is given as bytes, which need not be UTF-8.
+void writeRawName(const QString &dir, const QByteArray &name, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
 }
 
 bool compileBlock(const QString &projectPath, QByteArray *block)
@@ -303,20 +318,31 @@ TEST(CliExport, RefusesADirectoryThatHoldsAnythingElse)
     const struct {
         const char *what;
         std::function<void()> setup;
+        const char *message;
     } cases[] = {
-        {"a file of the user", [&] { writeFile(dir + QStringLiteral("/notes.txt"), "mine"); }},
+        {"a file of the user", [&] { writeFile(dir + QStringLiteral("/notes.txt"), "mine"); },
+         "holds 'notes.txt', which is no part of an export"},
         {"an export's file name without a manifest",
-         [&] { writeFile(dir + QStringLiteral("/symbols.csv"), "mine"); }},
+         [&] { writeFile(dir + QStringLiteral("/symbols.csv"), "mine"); },
+         "does not hold an earlier export"},
         {"a directory inside an earlier export's pages",
          [&] {
              ASSERT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
              ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("pages/sub")));
-         }},
+         },
+         "holds 'sub', which is no part of an export"},
         {"an editor's file among an earlier export's pages",
          [&] {
              ASSERT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
              writeFile(dir + QStringLiteral("/pages/.A.txt.swp"), "swap");
-         }},
+         },
+         "holds '.A.txt.swp', which is no part of an export"},
+        {"a file whose name is not UTF-8 among an earlier export's pages",
+         [&] {
+             ASSERT_EQ(runCli({"export", project.path(), dir}).exitCode, 0);
+             writeRawName(dir + QStringLiteral("/pages"), "A-\xff.txt", "VB0 1");
+         },
+         "holds 'A-\\xff.txt', which is no part of an export"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -327,7 +353,10 @@ TEST(CliExport, RefusesADirectoryThatHoldsAnythingElse)
         const CliResult result = runCli({"export", project.path(), dir});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(isOneErrorLine(result));
+        EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
         EXPECT_EQ(readTree(dir), before);
+        // Qt cannot remove a name that is not UTF-8; rm can.
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir});
     }
     // A file where the directory should be is named as such and kept.
     const QString file = project.dir() + QStringLiteral("/plain.txt");
@@ -375,6 +404,19 @@ void copyTree(const Tree &tree, const QString &dir)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + it.key()).path()));
         writeFile(dir + QLatin1Char('/') + it.key(), it.value());
     }
+}
+
+// Pages P0 ... P(n-1) added to an export: a line each in the manifest and a
+// file each.
+void addPagesToExport(const QString &dir, int n)
+{
+    QByteArray lines;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray file = "pages/P" + QByteArray::number(i) + ".txt";
+        writeFile(dir + '/' + QString::fromLatin1(file), "VB0 1\n");
+        lines += "page \"P" + QByteArray::number(i) + "\" file \"" + file + "\"\n";
+    }
+    appendTo(dir + QStringLiteral("/initdat-manifest.txt"), lines);
 }
 
 struct ImportFaultCase {
@@ -472,6 +514,54 @@ std::vector<ImportFaultCase> importFaultCases(const ExportFixture &good)
         {"symbol twice",
          [=](const QString &d) { appendTo(d + QStringLiteral("/symbols.csv"), "Speed,VB5,\n"); },
          QStringLiteral("symbols.csv"), 3},
+        // What 'page add' and 'page password' refuse, an import refuses.
+        {"129 pages, one more than a compile takes",
+         [=](const QString &d) { addPagesToExport(d, 127); }, manifest, 132},
+        {"password with a control character",
+         [=](const QString &d) {
+             replaceIn(d + '/' + manifest, encodePwdLen4("AB12").toHex(),
+                       encodePwdLen4("\x01"
+                                     "B12")
+                           .toHex());
+         },
+         manifest, 5},
+        {"page name with a control character",
+         [=](const QString &d) { replaceIn(d + '/' + manifest, "\"DATA2\"", "\"DA\\x01\""); },
+         manifest, 5},
+        // Hostile files: links, pipes, devices and huge files are refused
+        // without being read.
+        {"unlisted page file whose name is not UTF-8",
+         [=](const QString &d) { writeRawName(d + QStringLiteral("/pages"), "\xff.txt", "VB0 1"); },
+         QStringLiteral("pages/\\xff.txt"), 0},
+        {"hidden symbolic link among the pages",
+         [=](const QString &d) {
+             QFile::link(d + '/' + page1, d + QStringLiteral("/pages/.link"));
+         },
+         QStringLiteral("pages/.link"), 0},
+        {"page file a symbolic link to /dev/zero",
+         [=](const QString &d) {
+             QFile::remove(d + '/' + page1);
+             QFile::link(QStringLiteral("/dev/zero"), d + '/' + page1);
+         },
+         manifest, 4},
+        {"page file a named pipe",
+         [=](const QString &d) {
+             QFile::remove(d + '/' + page1);
+             ::mkfifo(QFile::encodeName(d + '/' + page1).constData(), 0644);
+         },
+         manifest, 4},
+        {"page file of a gigabyte",
+         [=](const QString &d) { QFile(d + '/' + page1).resize(qint64(1) << 30); }, page1, 0},
+        {"manifest larger than an import reads",
+         [=](const QString &d) {
+             appendTo(d + '/' + manifest, "# " + QByteArray(1 << 20, 'x') + "\n");
+         },
+         manifest, 0},
+        {"symbols.csv larger than an import reads",
+         [=](const QString &d) {
+             QFile(d + QStringLiteral("/symbols.csv")).resize(qint64(17) << 20);
+         },
+         QStringLiteral("symbols.csv"), 0},
     };
 }
 
@@ -507,6 +597,8 @@ TEST(CliImport, ImportFaultsNameFileAndLineAndChangeNothing)
         EXPECT_EQ(intoNew.exitCode, 1);
         EXPECT_EQ(intoNew.err, intoExisting.err);
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList());
+        // Qt cannot remove a name that is not UTF-8; rm can.
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir});
     }
     EXPECT_EQ(exportText(target.path()), targetBefore);
 }
@@ -664,6 +756,155 @@ TEST(CliImport, InterruptedImportLeavesNothingBehind)
     EXPECT_EQ(ignored.status, QProcess::NormalExit);
     EXPECT_EQ(ignored.exitCode, 0);
     EXPECT_EQ(entriesOf(place.path()), QStringList{QStringLiteral("new.idp")});
+}
+
+// A manifest that an editor saved with a byte order mark, blanks at the end
+// of a line and tabs between the words reads as the one export wrote.
+TEST(CliImport, ManifestTakesByteOrderMarkTabsAndTrailingBlanks)
+{
+    const ExportFixture good;
+    const QString manifest = good.dir + QStringLiteral("/initdat-manifest.txt");
+    QByteArray bytes = readFile(manifest);
+    bytes.replace("initdat-export 1\n", "\xEF\xBB\xBFinitdat-export\t1 \t\n  \t\n\t# note\n");
+    bytes.replace("page \"", "page\t \"");
+    bytes.replace("\" file \"", "\"\tfile\t\"");
+    bytes.replace(" password ", "\tpassword ");
+    bytes.replace("\n", " \t\r\n");
+    writeFile(manifest, bytes);
+    const QString copy = good.project.dir() + QStringLiteral("/copy.idp");
+    const CliResult result = runCli({"import", good.dir, copy});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+    EXPECT_EQ(exportText(copy), exportText(good.project.path()));
+
+    // What stays wrong is named without the blanks around it.
+    appendTo(manifest, "colour\t\"red\"\n");
+    const CliResult unknown = runCli({"import", good.dir, copy});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.endsWith("unknown key 'colour'\n")) << unknown.err.constData();
+}
+
+// A byte order mark at the start of a page file marks the encoding and is
+// no part of the text: import drops it and says so, as 'page add' does, so
+// that export and import give the same files and the same project again.
+TEST(CliImport, PageByteOrderMarkIsDroppedSoTheRoundTripIsAFixedPoint)
+{
+    const ExportFixture good;
+    const QString page = good.dir + '/' + good.file("DATA1");
+    writeFile(page, "\xEF\xBB\xBF" + good.tree.value(good.file("DATA1")));
+    const QString copy = good.project.dir() + QStringLiteral("/copy.idp");
+    const CliResult imported = runCli({"import", good.dir, copy});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.constData();
+    EXPECT_EQ(imported.err, ("initdat: warning: " + page +
+                             ": the leading byte order mark is dropped (it marks the encoding and "
+                             "is no part of the page text)\n")
+                                .toUtf8());
+
+    const QString again = good.project.dir() + QStringLiteral("/again");
+    ASSERT_EQ(runCli({"export", copy, again}).exitCode, 0);
+    EXPECT_EQ(readTree(again), good.tree);
+    // Importing the export of the import changes nothing, nor does the file
+    // with the mark once more: the stored text is the same.
+    const QByteArray stamp = getInitDataBlkDateTimeStamp(copy);
+    for (const QString &source : {again, good.dir}) {
+        const CliResult result = runCli({"import", source, copy});
+        EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+        EXPECT_EQ(getInitDataBlkDateTimeStamp(copy), stamp) << source.toStdString();
+    }
+    EXPECT_EQ(exportText(copy), exportText(good.project.path()));
+}
+
+// Raw SQL on a project file, for what the store no longer lets a caller
+// write.
+void runSql(const QString &path, const char *sql)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlite3 shell is needed";
+    QProcess process;
+    process.start(shell, {path, QString::fromUtf8(sql)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+}
+
+// Names and texts written into the store by other tools: what an import of
+// the export would refuse or change is named by the export, a page that the
+// export cannot read by its name is refused.
+TEST(CliExport, NamesWhatAnImportWouldRefuseOrChange)
+{
+    const struct {
+        const char *what;
+        const char *sql;
+        int exportExit;
+        const char *message; // on standard error of the export
+        int importExit;      // of the export's import; -1: nothing exported
+    } cases[] = {
+        {"page name with a control character",
+         "UPDATE objects SET name = 'B' || char(1) WHERE name = 'B'", 0,
+         "initdat: warning: page 'B\\x01': a page name cannot contain control characters; an "
+         "import of this export refuses it\n",
+         1},
+        {"page text that is not UTF-8",
+         "UPDATE objects SET content = x'0000000100000000036162ff' WHERE name = 'B'", 0,
+         "initdat: warning: page 'B': line 1 of its text holds bytes that are not UTF-8; the "
+         "export writes U+FFFD in their place\n",
+         0},
+        {"symbol name that is not UTF-8",
+         "INSERT INTO symbols(name, text) VALUES(CAST(x'53ff' AS TEXT), 'VB9')", 0,
+         "initdat: warning: symbol 'S\xEF\xBF\xBD' is not a symbol name a page line can use "
+         "(U+FFFD stands for bytes that are not UTF-8); an import of this export refuses it "
+         "(rename or remove the symbol)\n",
+         1},
+        {"page name that is not UTF-8",
+         "UPDATE objects SET name = CAST(x'42ff' AS TEXT) WHERE name = 'B'", 1,
+         "cannot read page 'B\xEF\xBF\xBD': its name in the project is not UTF-8", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+        ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1")));
+        ASSERT_TRUE(project.addPage(QStringLiteral("B"), QStringLiteral("VB1 1")));
+        runSql(project.path(), c.sql);
+        const QString dir = project.dir() + QStringLiteral("/x");
+        const CliResult exported = runCli({"export", project.path(), dir});
+        EXPECT_EQ(exported.exitCode, c.exportExit);
+        EXPECT_EQ(exported.err.count('\n'), 1) << exported.err.constData();
+        EXPECT_TRUE(exported.err.contains(c.message)) << exported.err.constData();
+        if (c.importExit < 0) {
+            EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/initdat-manifest.txt")));
+            continue;
+        }
+        const CliResult imported =
+            runCli({"import", dir, project.dir() + QStringLiteral("/copy.idp")});
+        EXPECT_EQ(imported.exitCode, c.importExit) << imported.err.constData();
+    }
+}
+
+// Neither command writes over a file it reads: the project given to import
+// as a file of the export, the project given to export inside the export.
+TEST(CliExchange, NeverWritesOverAFileItReads)
+{
+    const ExportFixture good;
+    for (const QString &file : {good.file("DATA1"), QStringLiteral("symbols.csv")}) {
+        const QString path = good.dir + '/' + file;
+        const CliResult result = runCli({"import", good.dir, path});
+        EXPECT_EQ(result.exitCode, 1) << file.toStdString();
+        EXPECT_TRUE(isOneErrorLine(result));
+        EXPECT_TRUE(result.err.contains("import does not write over a file it reads"))
+            << result.err.constData();
+    }
+    EXPECT_EQ(readTree(good.dir), good.tree);
+
+    // A project kept under a name of the export would be replaced with it.
+    const QString inside = good.dir + QStringLiteral("/symbols.csv");
+    ASSERT_TRUE(QFile::remove(inside));
+    ASSERT_TRUE(QFile::copy(good.project.path(), inside));
+    const Tree before = readTree(good.dir);
+    const CliResult result = runCli({"export", inside, good.dir});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(isOneErrorLine(result));
+    EXPECT_TRUE(result.err.contains("export does not replace a file it reads"))
+        << result.err.constData();
+    EXPECT_EQ(readTree(good.dir), before);
 }
 
 } // namespace

@@ -72,14 +72,21 @@ TEST(CliPage, AddFromFileAndStdinGetsBackExactBytes)
 }
 
 // The library reads a page without a leading byte order mark, so the host
-// stores the text without it.
+// stores the text without it and says so, as 'import' does for a page file.
 TEST(CliPage, LeadingByteOrderMarkIsDropped)
 {
     TempProject project;
     const QByteArray text("VB0 1\r\n");
-    ASSERT_EQ(runCli({"page", "add", project.path(), "A"}, "\xEF\xBB\xBF" + text).exitCode, 0);
+    const QByteArray dropped(": the leading byte order mark is dropped (it marks the encoding and "
+                             "is no part of the page text)\n");
+    const CliResult added = runCli({"page", "add", project.path(), "A"}, "\xEF\xBB\xBF" + text);
+    ASSERT_EQ(added.exitCode, 0);
+    EXPECT_EQ(added.err, "initdat: warning: standard input" + dropped);
     ASSERT_TRUE(project.addPage(QStringLiteral("B"), QString()));
-    ASSERT_EQ(runCli({"page", "set", project.path(), "B"}, "\xEF\xBB\xBF" + text).exitCode, 0);
+    const QString file = writeFile(project.dir(), QStringLiteral("b.txt"), "\xEF\xBB\xBF" + text);
+    const CliResult set = runCli({"page", "set", project.path(), "B", file});
+    ASSERT_EQ(set.exitCode, 0);
+    EXPECT_EQ(set.err, "initdat: warning: " + file.toUtf8() + dropped);
     for (const char *page : {"A", "B"}) {
         SCOPED_TRACE(page);
         QByteArray record;

@@ -4,6 +4,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/diagnosticformat.h"
+#include "cli/exportedcheck.h"
 #include "cli/symbolscsv.h"
 #include "cli/utf8lines.h"
 
@@ -11,6 +12,7 @@
 
 #include <plctypes.h>
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <memory>
@@ -58,7 +60,7 @@ QString plcProblem(const QString &plc)
 
 // The symbols of the CSV as the lookup of the line checker: a name stands
 // for its text when it is exactly the name of a symbol.
-bool readLookup(const QString &path, syntax::SymbolLookup *lookup)
+bool readLookup(const QString &path, syntax::SymbolLookup *lookup, QString *reason)
 {
     auto table = std::make_shared<QHash<QString, QString>>();
     if (!path.isEmpty()) {
@@ -67,7 +69,7 @@ bool readLookup(const QString &path, syntax::SymbolLookup *lookup)
         QString text;
         int line = 0;
         if (!readInput(path, &bytes, &error)) {
-            fail(error);
+            *reason = error;
             return false;
         }
         QList<PrjSymbolEntry> symbols;
@@ -79,7 +81,7 @@ bool readLookup(const QString &path, syntax::SymbolLookup *lookup)
             error.clear();
         }
         if (!error.isEmpty()) {
-            fail(QStringLiteral("%1:%2: %3").arg(path, QString::number(line), error));
+            *reason = QStringLiteral("%1:%2: %3").arg(path, QString::number(line), error);
             return false;
         }
     }
@@ -95,19 +97,21 @@ bool readLookup(const QString &path, syntax::SymbolLookup *lookup)
 
 // Each file is one page named by the file as given; its text as 'page add'
 // would store it (a leading byte order mark dropped).
-bool readPages(const QStringList &files, QVector<codegen::SourcePage> *pages)
+bool readPages(const QStringList &files, QVector<codegen::SourcePage> *pages, QString *reason,
+               QString *subject)
 {
     for (const QString &file : files) {
         QByteArray bytes;
         QString error;
         codegen::SourcePage page;
         int line = 0;
+        *subject = file;
         if (!readInput(file, &bytes, &error)) {
-            fail(error);
+            *reason = error;
             return false;
         }
         if (!decodeUtf8Lines(bytes, &page.text, &line)) {
-            fail(QStringLiteral("%1:%2: not valid UTF-8").arg(file, QString::number(line)));
+            *reason = QStringLiteral("%1:%2: not valid UTF-8").arg(file, QString::number(line));
             return false;
         }
         if (page.text.startsWith(QChar(0xFEFF)))
@@ -116,6 +120,29 @@ bool readPages(const QStringList &files, QVector<codegen::SourcePage> *pages)
         pages->append(page);
     }
     return true;
+}
+
+// One argument naming a directory: an exported project.
+bool isExportDirectory(const QStringList &files)
+{
+    return files.size() == 1 && files.first() != QLatin1String("-") &&
+           QFileInfo(files.first()).isDir();
+}
+
+// The input of the check: one exported project directory, or page files
+// with --plc and --symbols. False with the reason and what it is about.
+bool readCheckInput(const CommandLine &line, const QCommandLineOption &plcOption,
+                    const QCommandLineOption &symbolsOption, codegen::CompileInput *input,
+                    QString *reason, QString *subject)
+{
+    const QStringList files = line.arguments(0);
+    if (isExportDirectory(files))
+        return readExportedCheck(files.first(), input, reason, subject);
+    input->vAreaSize = vAreaSizeOf(line.value(plcOption), line.isSet(plcOption));
+    *subject = line.value(symbolsOption);
+    if (!readLookup(line.value(symbolsOption), &input->lookup, reason))
+        return false;
+    return readPages(files, &input->pages, reason, subject);
 }
 
 } // namespace
@@ -130,7 +157,9 @@ int runCheck(const QStringList &arguments)
                        "written. Exit 0 when the pages compile, 1 when there are errors."));
     line.addRepeatedArgument(QStringLiteral("FILE"),
                              QStringLiteral("Page files (UTF-8), in page order ('-' for standard "
-                                            "input)."));
+                                            "input); or one directory that 'initdat export' "
+                                            "wrote, checked with its manifest's page order and "
+                                            "PLC type and its symbols.csv."));
     const QCommandLineOption plcOption(
         QStringLiteral("plc"),
         QStringLiteral("PLC type and version (default: the largest V memory of the built-in "
@@ -140,9 +169,10 @@ int runCheck(const QStringList &arguments)
         QStringLiteral("symbols"),
         QStringLiteral("Global symbols: a CSV file as 'symbol import' reads it."),
         QStringLiteral("CSV"));
-    const QCommandLineOption formatOption(QStringLiteral("format"),
-                                          QStringLiteral("Report form: gcc (default) or json."),
-                                          QStringLiteral("FORMAT"), QStringLiteral("gcc"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("Report form: gcc (default), json, sarif or gitlab."),
+        QStringLiteral("FORMAT"), QStringLiteral("gcc"));
     line.addOption(plcOption);
     line.addOption(symbolsOption);
     line.addOption(formatOption);
@@ -151,8 +181,14 @@ int runCheck(const QStringList &arguments)
         return exitCode;
     ReportFormat format = ReportFormat::Gcc;
     if (!parseReportFormat(line.value(formatOption), &format) || format == ReportFormat::List) {
-        return usageError(command, QStringLiteral("unknown format '%1', expected gcc or json")
-                                       .arg(line.value(formatOption)));
+        return usageError(command,
+                          QStringLiteral("unknown format '%1', expected gcc, json, sarif or gitlab")
+                              .arg(line.value(formatOption)));
+    }
+    if (isExportDirectory(line.arguments(0)) &&
+        (line.isSet(plcOption) || line.isSet(symbolsOption))) {
+        return usageError(command, QStringLiteral("an exported project brings its PLC type and "
+                                                  "symbols: --plc and --symbols take page files"));
     }
     // Standard input can be read once: a second reader would get an empty
     // page or an empty symbol table and report a clean check.
@@ -163,15 +199,22 @@ int runCheck(const QStringList &arguments)
         return usageError(command,
                           QStringLiteral("standard input ('-') can be only one of the inputs"));
     }
-    codegen::CompileInput input;
-    input.vAreaSize = vAreaSizeOf(line.value(plcOption), line.isSet(plcOption));
-    if (input.vAreaSize <= 0)
+    if (!isExportDirectory(line.arguments(0)) &&
+        vAreaSizeOf(line.value(plcOption), line.isSet(plcOption)) <= 0)
         return usageError(command, plcProblem(line.value(plcOption)));
-    if (!readLookup(line.value(symbolsOption), &input.lookup) ||
-        !readPages(line.arguments(0), &input.pages))
-        return ExitFailed;
 
-    const codegen::CompileOutput output = codegen::compilePages(input);
-    writeReport(output, format);
-    return output.success() ? ExitOk : ExitFailed;
+    codegen::CompileInput input;
+    QString reason;
+    QString subject;
+    if (!readCheckInput(line, plcOption, symbolsOption, &input, &reason, &subject)) {
+        writeReport(failedReport(subject, reason), format);
+        return ExitFailed;
+    }
+    Report report;
+    report.output = codegen::compilePages(input);
+    for (const codegen::SourcePage &page : input.pages)
+        report.pageTexts.append(page.text);
+    report.subject = line.arguments(0).join(QLatin1Char(' '));
+    writeReport(report, format);
+    return report.success() ? ExitOk : ExitFailed;
 }

@@ -29,3 +29,4 @@ int runImport(const QStringList &arguments);
 int runCheck(const QStringList &arguments);
 int runMap(const QStringList &arguments);
 int runDiff(const QStringList &arguments);
+int runSize(const QStringList &arguments);

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/diagnosticformat.h"
 #include "cli/projectaccess.h"
+#include "cli/projectpages.h"
 #include "cli/samefile.h"
 
 #include "compiler/compileproject.h"
@@ -190,6 +191,27 @@ bool deliverBlock(const Destination &destination, const QByteArray &block,
     return false;
 }
 
+// Stops the command with `reason`: for the document forms, a document whose
+// notices carry it; the reason goes to standard error in every form.
+int stop(const QString &subject, const QString &reason, ReportFormat format)
+{
+    if (format == ReportFormat::List)
+        return fail(reason);
+    writeReport(failedReport(subject, reason), format);
+    return ExitFailed;
+}
+
+// Why `projectPath` names no project that can be compiled; empty when it
+// does.
+QString projectProblem(const QString &projectPath)
+{
+    if (isPrjProject(projectPath))
+        return QString();
+    if (!QFileInfo::exists(projectPath))
+        return QStringLiteral("%1: no such project file").arg(projectPath);
+    return projectMessage(projectPath, storeReason(QStringLiteral("not a project file")));
+}
+
 // Refuses what cannot be done as asked before anything is compiled; the exit
 // code, or ExitOk to go on.
 int checkDestination(const QString &projectPath, const Destination &destination,
@@ -199,19 +221,22 @@ int checkDestination(const QString &projectPath, const Destination &destination,
     // name, which the project itself (or a link to it) may bear.
     const QString usedPath = usedAddressFilePath(projectPath);
     if (isSameFile(projectPath, usedPath))
-        return fail(
-            QStringLiteral("%1: the used-address file would overwrite the project").arg(usedPath));
+        return stop(
+            projectPath,
+            QStringLiteral("%1: the used-address file would overwrite the project").arg(usedPath),
+            format);
     if (!destination.toStdout()) {
         if (isSameFile(projectPath, destination.blockPath))
-            return fail(QStringLiteral("%1: the block would overwrite the project")
-                            .arg(destination.blockPath));
+            return stop(projectPath,
+                        QStringLiteral("%1: the block would overwrite the project")
+                            .arg(destination.blockPath),
+                        format);
         return ExitOk;
     }
     if (format != ReportFormat::List)
-        return usageError(
-            QStringLiteral("compile"),
-            QStringLiteral("-o - and --format %1 would both write to standard output")
-                .arg(format == ReportFormat::Gcc ? QStringLiteral("gcc") : QStringLiteral("json")));
+        return usageError(QStringLiteral("compile"),
+                          QStringLiteral("-o - and --format %1 would both write to standard output")
+                              .arg(reportFormatName(format)));
     if (isatty(STDOUT_FILENO) == 1)
         return fail(QStringLiteral("a compiled block is not written to a terminal; redirect "
                                    "standard output or give -o BLOCK"));
@@ -231,10 +256,11 @@ int compileToList(const QString &projectPath, const Destination &destination)
         // A failed compile's messages are its diagnostics; a produced
         // block's one summary line is its result. When the store could not
         // read the project, its reason follows.
-        const QString reason = prjLastError();
+        const QString reason =
+            unreadableProjectReason(projectPath, codegen::CompileOutput::Unreadable);
         printMessages(messages.messages(), stderr);
         if (!reason.isEmpty())
-            fail(projectMessage(projectPath, reason));
+            fail(reason);
         return ExitFailed;
     }
     checkUsedAddressFile(projectPath, usedBefore, block);
@@ -244,43 +270,56 @@ int compileToList(const QString &projectPath, const Destination &destination)
     return ExitOk;
 }
 
-// The gcc and json forms: one compile gives the block, the used-address file
-// and the report with columns and tokens.
+// The report forms: one compile gives the block, the used-address file and
+// the report with columns and tokens.
 int compileToReport(const QString &projectPath, const Destination &destination, ReportFormat format)
 {
     const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
-    const codegen::CompileOutput report = initdat::compileProjectBlock(projectPath);
-    if (!report.success()) {
-        // The store's reason for a project it could not read follows the
-        // compile's notice, which names none.
-        const QString reason =
-            report.outcome == codegen::CompileOutput::Unreadable ? prjLastError() : QString();
-        writeReport(report, format);
+    Report report;
+    report.output = initdat::compileProjectBlock(projectPath);
+    report.pagesAreFiles = false;
+    report.subject = projectPath;
+    if (!report.output.success()) {
+        // The compile's notice names no reason; the store's, or the damaged
+        // page, follows it.
+        const QString reason = unreadableProjectReason(projectPath, report.output.outcome);
         if (!reason.isEmpty())
-            fail(projectMessage(projectPath, reason));
+            report.reasons.append(reason);
+        report.pageTexts = readPageTexts(projectPath, report.output);
+        writeReport(report, format);
         return ExitFailed;
     }
-    checkUsedAddressFile(projectPath, usedBefore, report.block);
-    if (!deliverBlock(destination, report.block, report.notices))
-        return ExitFailed;
+    checkUsedAddressFile(projectPath, usedBefore, report.output.block);
+    if (format == ReportFormat::Gcc) {
+        if (!deliverBlock(destination, report.output.block, report.output.notices))
+            return ExitFailed;
+    } else {
+        QString error;
+        if (!writeBlock(destination.blockPath, report.output.block, &error))
+            report.reasons.append(
+                QStringLiteral("%1: cannot write the block: %2").arg(destination.blockPath, error));
+    }
     writeReport(report, format);
-    return ExitOk;
+    return report.success() ? ExitOk : ExitFailed;
 }
 
 } // namespace
 
 int runCompile(const QStringList &arguments)
 {
-    CommandLine line(QStringLiteral("compile"),
-                     QStringLiteral("Compile the project's data pages into a block. On success the "
-                                    "block is written and the summary line is printed on standard "
-                                    "output (exit code 0); when the compile fails, every message "
-                                    "of the compile goes to standard error, one per line, and the "
-                                    "exit code is 1. --format gcc or json prints the errors with "
-                                    "their columns and tokens on standard output instead. With "
-                                    "-o - the block goes to standard output and the summary to "
-                                    "standard error. A used-address file usevinidb.dat is written "
-                                    "beside the project; when it cannot be, a warning says so."));
+    CommandLine line(
+        QStringLiteral("compile"),
+        QStringLiteral("Compile the project's data pages into a block. On success the "
+                       "block is written and the summary line is printed on standard "
+                       "output (exit code 0); when the compile fails, every message "
+                       "of the compile goes to standard error, one per line, and the "
+                       "exit code is 1. --format gcc, json, sarif or gitlab prints the "
+                       "errors with their columns and tokens on standard output instead; "
+                       "the document forms write one document also when the command "
+                       "stops early, its notices saying why. With -o - the block goes to "
+                       "standard output and the summary to standard error. A "
+                       "used-address file usevinidb.dat is written beside the project; "
+                       "when it cannot be, a warning says so."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
@@ -290,7 +329,8 @@ int runCompile(const QStringList &arguments)
     line.addOption(outputOption);
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
-        QStringLiteral("Report form: list (default, the compile's messages), gcc or json."),
+        QStringLiteral("Report form: list (default, the compile's messages), gcc, json, sarif "
+                       "or gitlab."),
         QStringLiteral("FORMAT"), QStringLiteral("list"));
     line.addOption(formatOption);
     int exitCode = ExitOk;
@@ -298,16 +338,20 @@ int runCompile(const QStringList &arguments)
         return exitCode;
     ReportFormat format = ReportFormat::List;
     if (!parseReportFormat(line.value(formatOption), &format)) {
-        return usageError(QStringLiteral("compile"),
-                          QStringLiteral("unknown format '%1', expected list, gcc or json")
-                              .arg(line.value(formatOption)));
+        return usageError(
+            QStringLiteral("compile"),
+            QStringLiteral("unknown format '%1', expected list, gcc, json, sarif or gitlab")
+                .arg(line.value(formatOption)));
     }
 
     const QString projectPath = line.argument(0);
     const Destination destination{line.isSet(outputOption) ? line.value(outputOption)
                                                            : defaultBlockPath(projectPath)};
-    if (!requireProject(projectPath))
+    if (format == ReportFormat::List && !requireProject(projectPath))
         return ExitFailed;
+    const QString problem = format == ReportFormat::List ? QString() : projectProblem(projectPath);
+    if (!problem.isEmpty())
+        return stop(projectPath, problem, format);
     if (const int refused = checkDestination(projectPath, destination, format))
         return refused;
 

@@ -40,18 +40,22 @@ const char mainHelp[] =
     "  symbol rm PROJECT NAME          Remove a global symbol.\n"
     "  symbol list PROJECT             Global symbols as CSV: name,text,comment.\n"
     "  symbol import PROJECT FILE      Global symbols from a CSV file.\n"
-    "  compile PROJECT [-o BLOCK] [--format list|gcc|json]\n"
+    "  compile PROJECT [-o BLOCK] [--format list|gcc|json|sarif|gitlab]\n"
     "                                  Compile the pages into a block file.\n"
     "  decompile PROJECT BLOCK [--force]\n"
     "                                  Rebuild the pages from a block file.\n"
     "  dump BLOCK [--json|--textconv]  List the contents of a block file.\n"
     "  export PROJECT DIR|--stdout     Write the project as plain files (or one text).\n"
     "  import DIR PROJECT              Create or update a project from exported files.\n"
-    "  check [--plc TYPE[:VERSION]] [--symbols CSV] [--format gcc|json] FILE...\n"
-    "                                  Check page files without a project.\n"
+    "  check [--format gcc|json|sarif|gitlab] [--plc TYPE[:VERSION]] [--symbols CSV]\n"
+    "        FILE...|DIR               Check page files or an exported project.\n"
     "  map PROJECT|BLOCK [--json] [--html FILE]\n"
     "                                  V memory map: usage, used and free ranges.\n"
     "  diff A B [--json]               Compare two projects or blocks value by value.\n"
+    "  size PROJECT|BLOCK|DIR [--base PROJECT|BLOCK|DIR] [--max-used N%|BYTES]\n"
+    "       [--max-growth BYTES] [--json]\n"
+    "                                  V memory budget of the region and each page,\n"
+    "                                  the change against a base, build gate limits.\n"
     "\n"
     "Options:\n"
     "  -h, --help                      Show this help, or a command's help after\n"
@@ -79,6 +83,7 @@ const CommandEntry commandTable[] = {
     {"", "check", runCheck},
     {"", "map", runMap},
     {"", "diff", runDiff},
+    {"", "size", runSize},
     {"page", "list", runPageList},
     {"page", "add", runPageAdd},
     {"page", "set", runPageSet},

@@ -2,6 +2,7 @@
 
 #include "cli/cliio.h"
 #include "cli/projectaccess.h"
+#include "cli/projectpages.h"
 
 #include "block/blockreader.h"
 #include "codegen/pagecompiler.h"
@@ -79,6 +80,9 @@ bool compileProject(const QString &projectPath, codegen::CompileInput *input,
     for (const codegen::Diagnostic &d : output->diagnostics)
         failure->messages.append(d.text);
     failure->messages.append(output->notices);
+    // A damaged page record stops the compile with the same notice.
+    if (output->outcome == codegen::CompileOutput::Unreadable)
+        failure->reason = damagedPageReason(projectPath, *input);
     return false;
 }
 
@@ -146,6 +150,14 @@ bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *fail
     codegen::CompileOutput output;
     if (!compileProject(projectPath, &input, &output, failure))
         return false;
+    mapFromCompile(input, output, map);
+    return true;
+}
+
+void mapFromCompile(const codegen::CompileInput &input, const codegen::CompileOutput &output,
+                    MemoryMap *map)
+{
+    *map = MemoryMap();
     map->vSize = input.vAreaSize;
     map->imageLength = output.image.size();
     for (const codegen::SourcePage &page : qAsConst(input.pages))
@@ -164,7 +176,6 @@ bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *fail
         map->values.append(value);
     }
     sortByAddress(&map->values);
-    return true;
 }
 
 int reportMapFailure(const MapFailure &failure, int exitCode)

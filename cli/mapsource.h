@@ -8,6 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace codegen {
+struct CompileInput;
+struct CompileOutput;
+} // namespace codegen
+
 namespace cli {
 
 // Why a map could not be built: a fault of the input (an unreadable file, a
@@ -20,6 +25,10 @@ struct MapFailure {
 
 [[nodiscard]] bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure);
 [[nodiscard]] bool mapFromProject(const QString &projectPath, MemoryMap *map, MapFailure *failure);
+// The map of a compile that succeeded: the pages of its input and every
+// value it placed.
+void mapFromCompile(const codegen::CompileInput &input, const codegen::CompileOutput &output,
+                    MemoryMap *map);
 // A project when `path` is a project file, else a block file. A file that
 // starts as a project file but does not open fails with the store's reason;
 // an empty block file is refused.

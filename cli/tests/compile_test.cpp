@@ -208,7 +208,8 @@ TEST(CliCompile, UnwritableBlockFile)
     TempProject project(QStringLiteral("GENERIC"), QStringLiteral("16"));
     ASSERT_TRUE(project.addPage(QStringLiteral("P"), QStringLiteral("VB0 7")));
     const QString blockPath = project.dir() + QStringLiteral("/no/such/dir/x.blk");
-    for (const char *format : {"list", "gcc", "json"}) {
+    const QByteArray reason = (blockPath + QStringLiteral(": cannot write the block: ")).toUtf8();
+    for (const char *format : {"list", "gcc"}) {
         SCOPED_TRACE(format);
         const CliResult result =
             runCli({"compile", project.path(), "-o", blockPath, "--format", format});
@@ -217,11 +218,21 @@ TEST(CliCompile, UnwritableBlockFile)
         // summary comes before the reason on standard error, as the messages
         // of a failed compile do.
         EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
-        EXPECT_TRUE(result.err.startsWith(
-            "Block Size = 1 (bytes), 0 errors.\ninitdat: " +
-            (blockPath + QStringLiteral(": cannot write the block: ")).toUtf8()))
+        EXPECT_TRUE(result.err.startsWith("Block Size = 1 (bytes), 0 errors.\ninitdat: " + reason))
             << result.err.constData();
         EXPECT_EQ(result.err.count('\n'), 2) << result.err.constData();
+    }
+    // The document forms: a document whose notices end with the reason and
+    // whose summary claims no block; the reason also on standard error.
+    for (const char *format : {"json", "sarif", "gitlab"}) {
+        SCOPED_TRACE(format);
+        const CliResult result =
+            runCli({"compile", project.path(), "-o", blockPath, "--format", format});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.contains(reason)) << result.out.constData();
+        EXPECT_FALSE(result.out.contains("\"success\": true")) << result.out.constData();
+        EXPECT_TRUE(result.err.startsWith("initdat: " + reason)) << result.err.constData();
+        EXPECT_EQ(result.err.count('\n'), 1) << result.err.constData();
     }
 }
 

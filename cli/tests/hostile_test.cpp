@@ -519,19 +519,21 @@ TEST(CliHostile, DamagedPageRecordInEveryReportForm)
     ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB1 1")));
     runSql(project.path(), "UPDATE objects SET content = x'01' WHERE name = 'A'");
     const QByteArray notice("Project file does not exist or is destroyed and process aborts.");
+    const QByteArray reason = project.path().toUtf8() + ": the record of page 'A' is damaged";
 
     const CliResult list = runCli({"compile", project.path()});
     EXPECT_EQ(list.exitCode, 1);
     EXPECT_TRUE(list.out.isEmpty()) << list.out.constData();
-    EXPECT_EQ(list.err, notice + '\n');
+    EXPECT_EQ(list.err, notice + "\ninitdat: " + reason + '\n');
     const CliResult gcc = runCli({"compile", project.path(), "--format", "gcc"});
     EXPECT_EQ(gcc.exitCode, 1);
     EXPECT_TRUE(gcc.out.isEmpty()) << gcc.out.constData();
-    EXPECT_EQ(gcc.err, "initdat: " + notice + '\n');
+    EXPECT_EQ(gcc.err, "initdat: " + notice + "\ninitdat: " + reason + '\n');
     const CliResult json = runCli({"compile", project.path(), "--format", "json"});
     EXPECT_EQ(json.exitCode, 1);
-    EXPECT_TRUE(json.err.isEmpty()) << json.err.constData();
-    EXPECT_TRUE(json.out.contains("\"notices\": [\n    \"" + notice + "\"\n  ]"))
+    EXPECT_EQ(json.err, "initdat: " + reason + '\n');
+    EXPECT_TRUE(
+        json.out.contains("\"notices\": [\n    \"" + notice + "\",\n    \"" + reason + "\"\n  ]"))
         << json.out.constData();
     EXPECT_TRUE(json.out.contains("\"success\": false")) << json.out.constData();
     EXPECT_FALSE(QFileInfo::exists(project.dir() + QStringLiteral("/project.blk")));

@@ -47,7 +47,7 @@ complete_line() {
 }
 
 # Commands and their words.
-complete_line "--help|--version|-h|-v|check|compile|decompile|diff|dump|export|import|info|map|new|page|symbol" initdat ""
+complete_line "--help|--version|-h|-v|check|compile|decompile|diff|dump|export|import|info|map|new|page|size|symbol" initdat ""
 complete_line "page" initdat pa
 complete_line "decompile|diff|dump" initdat d
 complete_line "add|get|list|password|rm|set" initdat page ""
@@ -63,8 +63,8 @@ complete_line "BASIC" initdat new x.idp --plc B
 complete_line "" initdat check --plc "[EG]"
 complete_line "" initdat page get p.idp "*"
 complete_line "BASIC|EXTENDED|GENERIC|LARGE|STANDARD" initdat check --plc ""
-complete_line "gcc|json|list" initdat compile p.idp --format ""
-complete_line "gcc|json" initdat check --format ""
+complete_line "gcc|gitlab|json|list|sarif" initdat compile p.idp --format ""
+complete_line "gcc|gitlab|json|sarif" initdat check --format ""
 complete_line "" initdat new x.idp --plc-version ""
 # Directories only where a directory is wanted.
 complete_line "exports" initdat import ""

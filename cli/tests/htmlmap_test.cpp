@@ -115,6 +115,18 @@ TEST_F(HtmlMapInBrowser, ProjectMapDrawsEveryCellLegendAndSummary)
     EXPECT_TRUE(page.dom.contains("free (65527 bytes)"));
     EXPECT_TRUE(page.dom.contains("VB100..VB103\nVW100  16#1234\n  page DATA1, line 2"))
         << page.dom.right(3000).constData();
+    // The three runs of used bytes, far apart, are drawn again enlarged: one
+    // byte a cell, widened to rows of 32 bytes, the free bytes between them
+    // left out; beside them the whole memory is a strip of 256 cells a row.
+    EXPECT_EQ(attribute(page.dom, "data-regions"), 3);
+    for (const char *region : {"VB0..VB31: 3 of 32 bytes used", "VB64..VB127: 2 of 64 bytes used",
+                               "VB65504..VB65535: 4 of 32 bytes used"})
+        EXPECT_TRUE(page.dom.contains(region)) << region;
+    EXPECT_TRUE(page.dom.contains("16384 cells of 4 bytes, 256 per row"));
+    // The used ranges as a table, in address order.
+    EXPECT_TRUE(page.dom.contains("<tr><td>VB100</td><td>VB101</td><td class=\"number\">2</td>"
+                                  "<td>DATA1</td><td class=\"number\">2</td>"))
+        << page.dom.right(3000).constData();
     ASSERT_GT(page.png.size(), 1000);
     EXPECT_TRUE(page.png.startsWith("\x89PNG\r\n\x1a\n"));
 }
@@ -180,6 +192,41 @@ TEST_F(HtmlMapInBrowser, LargestProjectIsDrawnWhole)
     EXPECT_TRUE(page.dom.contains("65536 of 65536 bytes used (100.00%)"));
     EXPECT_EQ(page.dom.count("class=\"legend-item\""), projectgenerator::fullPageCount + 1);
     EXPECT_TRUE(page.dom.contains("free (0 bytes)"));
+    // Nothing to enlarge: the used bytes fill the memory.
+    EXPECT_EQ(attribute(page.dom, "data-regions"), 0);
+    EXPECT_TRUE(page.dom.contains("128 per row"));
+}
+
+// Names from files are text: a page name or a path that is markup, or that
+// looks like a field of the page template, comes out as written and escaped
+// in the markup, and nothing closes the embedded data's script element.
+TEST(HtmlMapFile, NamesAreEscapedAndStayWhole)
+{
+    TempProject project;
+    const QString hostilePage = QStringLiteral("</script><script>alert(1)</script> %1 & %TITLE%");
+    ASSERT_TRUE(project.addPage(hostilePage, QStringLiteral("VB7 '</script>'\n")));
+    QTemporaryDir dir;
+    const QString input = dir.path() + "/<b>&%SUMMARY%" + QString(60, QChar('x')) + ".idp";
+    ASSERT_TRUE(QFile::copy(project.path(), input));
+    const QString html = dir.path() + "/map.html";
+    const CliResult r = runCli({"map", input, "--html", html});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray file = readFile(html);
+    // The two script elements close, and nothing else does.
+    EXPECT_EQ(file.count("</script>"), 2);
+    EXPECT_FALSE(file.contains("<script>alert"));
+    EXPECT_FALSE(file.contains("<b>&"));
+    // The table row keeps the name whole ("%1" is not an argument slot).
+    EXPECT_TRUE(file.contains("<td>&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt; %1 &amp; "
+                              "%TITLE%</td>"))
+        << file.constData();
+    // The heading keeps the whole path with "%SUMMARY%" as written; the
+    // window title has the file name, cut to 56 characters.
+    EXPECT_TRUE(
+        file.contains("<h1>V memory map: " + dir.path().toUtf8() + "/&lt;b&gt;&amp;%SUMMARY%"));
+    EXPECT_TRUE(file.contains("<title>V memory map: &lt;b&gt;&amp;%SUMMARY%" + QByteArray(42, 'x') +
+                              "\xE2\x80\xA6</title>"))
+        << file.left(600).constData();
 }
 
 } // namespace

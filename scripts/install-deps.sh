@@ -5,16 +5,21 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zlib1g-dev git
           libgtest-dev libgmock-dev libbenchmark-dev clang-tidy clang-format
-          dpkg-dev man-db groff-base bash bash-completion shellcheck)
+          dpkg-dev man-db groff-base bash bash-completion shellcheck yamllint
+          python3-jsonschema)
+# The report schema and web checks run npm packages; a Node.js that is
+# already installed (with its own npm) is kept.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if [ "${INITDAT_WITH_QT6:-0}" = 1 ]; then
   packages+=(qt6-base-dev qt6-5compat-dev)
 fi
 if [ "${INITDAT_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
 fi
-# Headless Chromium renders the HTML memory map in its test.
+# Headless Chromium renders the HTML memory map in its tests; the web checks
+# also need Java for the Nu HTML checker.
 if [ "${INITDAT_WITH_BROWSER:-0}" = 1 ]; then
-  packages+=(chromium)
+  packages+=(chromium default-jre-headless)
 fi
 if [ "${INITDAT_WITH_COVERAGE:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev llvm)

@@ -1,8 +1,9 @@
 // Round trip: the input bytes steer the making of a project (pages with
 // passwords, values of every width and literal form); it is compiled in
-// memory, the block rendered back into pages, and those pages compiled
-// again. Both compiles must give the same block, and the rendered pages must
-// be a fixed point: rendering the second block gives them back.
+// memory, with no project store, the block rendered back into pages, and
+// those pages compiled again. Both compiles must give the same block, byte
+// for byte. The rendered pages are then a fixed point as well: rendering the
+// second block is rendering the same bytes again, so it is not repeated.
 #include "codegen/pagecompiler.h"
 #include "decompile/blockrender.h"
 #include "support/fuzzsupport.h"
@@ -62,12 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(second.image == first.image);
     FUZZ_CHECK(second.pageSection == first.pageSection);
     FUZZ_CHECK(second.block == first.block);
-
-    const decompile::RenderOutput again = decompile::renderBlock(second.block);
-    FUZZ_CHECK(again.success && again.pages.size() == rendered.pages.size());
-    for (int p = 0; p < again.pages.size(); ++p) {
-        FUZZ_CHECK(again.pages.at(p).text == rendered.pages.at(p).text);
-        FUZZ_CHECK(again.pages.at(p).password == rendered.pages.at(p).password);
-    }
     return 0;
 }

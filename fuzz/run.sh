@@ -8,11 +8,17 @@
 # leak, hang (timeout) or sanitizer report fails the script; findings are
 # kept in BUILD_DIR/findings (commit them to fuzz/crashes/TARGET with the
 # fix). New inputs stay in BUILD_DIR/corpus; fuzz/seed.sh merges them into
-# the committed corpus.
+# the committed corpus. Each target's inputs are bounded (-max_len, below) by
+# what its input stands for, so that time goes to inputs of a sensible size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 seconds=${1:-60}
 build=${2:-build-fuzz}
+case $build in
+  /*) out=$build ;;
+  *) out=$root/$build ;;
+esac
 shift $(( $# < 2 ? $# : 2 ))
 runs=${FUZZ_RUNS:--1}
 
@@ -31,26 +37,62 @@ fi
 cmake --build "$build" -j2 --target "${targets[@]/%/_fuzzer}"
 mkdir -p "$build/findings"
 
+# The largest input worth making, in bytes, per target:
+# - a line: 1024 holds the longest value text of bounded length (a double-
+#   quoted string of 255 bytes, each a three-character $hh escape: 767
+#   characters) behind the longest address, and single-quoted byte strings
+#   beyond 255 bytes, the one value whose length has no bound;
+# - page text (a form feed starts the next page): 4 KiB, a hundred lines and
+#   more; a page record holds it behind nine bytes of header array and length;
+# - the round trip's generated project: ten input bytes and more make a line,
+#   so 1024 bytes make a page of up to a hundred lines;
+# - a block: the 36-byte header, the largest V image (65536 bytes), the
+#   3-byte section prefix and as much again for the page section.
+line_max=1024
+page_max=4096
+project_max=1024
+block_max=$((36 + 65536 + 3 + 65536))
+max_len_of() {
+  case $1 in
+    line) echo "$line_max" ;;
+    record | record_memory) echo $((page_max + 9)) ;;
+    compile_memory) echo "$page_max" ;;
+    roundtrip) echo "$project_max" ;;
+    block | block_memory | block_struct) echo "$block_max" ;;
+    *) echo 0 ;; # libFuzzer's own guess from the corpus
+  esac
+}
+
 status=0
 summary=""
 for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
-  mkdir -p "$corpus"
-  log="$build/${target}.log"
+  corpus="$out/corpus/$target"
+  findings="$out/findings"
+  # -jobs=1 runs the fuzzing in a child that logs to fuzz-0.log in the
+  # working directory: one directory per target keeps runs apart.
+  work="$out/work/$target"
+  mkdir -p "$corpus" "$work"
+  rm -f "$work/fuzz-0.log"
+  log="$out/${target}.log"
   limit=()
   [ "$seconds" -gt 0 ] && limit+=(-max_total_time="$seconds")
-  echo "== ${target}_fuzzer (${seconds}s, runs ${runs})"
+  max_len=$(max_len_of "$target")
+  echo "== ${target}_fuzzer (${seconds}s, runs ${runs}, max_len ${max_len})"
   start=$(date +%s.%N)
-  if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$build/bin/${target}_fuzzer" "${limit[@]}" \
-       -runs="$runs" -timeout=10 -rss_limit_mb=4096 -jobs=1 -workers=1 \
-       -artifact_prefix="$build/findings/${target}-" -print_final_stats=1 \
-       "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+  if ! (cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+        "$out/bin/${target}_fuzzer" "${limit[@]}" -max_len="$max_len" \
+        -runs="$runs" -timeout=10 -rss_limit_mb=4096 -jobs=1 -workers=1 \
+        -artifact_prefix="$findings/${target}-" -print_final_stats=1 \
+        "$corpus" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
     status=1
     echo "FAILED: see $log and $build/findings/"
+    [ -f "$work/fuzz-0.log" ] && tail -n 40 "$work/fuzz-0.log"
     tail -n 40 "$log"
   fi
-  # -jobs=1 runs the fuzzing in a child that logs to fuzz-0.log.
-  [ -f fuzz-0.log ] && cat fuzz-0.log >>"$log" && rm -f fuzz-0.log
+  if [ -f "$work/fuzz-0.log" ]; then
+    cat "$work/fuzz-0.log" >>"$log"
+    rm -f "$work/fuzz-0.log"
+  fi
   end=$(date +%s.%N)
   execs=$(grep -E '^stat::number_of_executed_units' "$log" | tail -n 1 | awk '{print $2}')
   execs=${execs:-0}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the committed fuzz corpus, fuzz/corpus/TARGET, from seeds and the
 # corpus already there, kept minimal by libFuzzer's merge:
-#   fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR
+#   fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR [TARGET...]
+# With TARGETs only their corpora are rebuilt (every target's by default).
 # TEST_BUILD_DIR holds the built tests and the host (scripts/test.sh);
 # FUZZ_BUILD_DIR the libFuzzer targets (fuzz/run.sh builds them). Seeds:
 #   - the example project: its page lines, page records and compiled block;
@@ -14,8 +15,10 @@
 #   - the inputs that fuzz/run.sh found (FUZZ_BUILD_DIR/corpus/TARGET).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=${1:?usage: fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR}
-fuzz=${2:?usage: fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR}
+tests=${1:?usage: fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR [TARGET...]}
+fuzz=${2:?usage: fuzz/seed.sh TEST_BUILD_DIR FUZZ_BUILD_DIR [TARGET...]}
+shift 2
+only=("$@")
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 mkdir -p "$seeds/line" "$seeds/record" "$seeds/block" "$seeds/pagetext" "$seeds/struct"
@@ -63,6 +66,9 @@ PY
 merge() {
   local target=$1
   shift
+  if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $target "* ]]; then
+    return
+  fi
   local fresh
   fresh=$(mktemp -d)
   mkdir -p "fuzz/corpus/$target" "$fuzz/corpus/$target"
@@ -72,7 +78,7 @@ merge() {
   rm -rf "fuzz/corpus/$target"
   chmod 755 "$fresh"
   mv "$fresh" "fuzz/corpus/$target"
-  echo "$target: $(ls "fuzz/corpus/$target" | wc -l) files"
+  echo "$target: $(find "fuzz/corpus/$target" -type f | wc -l) files"
 }
 merge line "$seeds/line"
 merge record "$seeds/record"

@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/infojson.h"
+#include "cli/onelinename.h"
 #include "cli/projectaccess.h"
 
 #include <plctypes.h>
@@ -67,33 +68,6 @@ void warnAboutAddressSymbols(const QList<PrjSymbolEntry> &symbols)
     }
 }
 
-// A name on one line of the text form: a backslash becomes \\, a line feed,
-// tab or carriage return \n, \t or \r, any other control character \xHH,
-// and a line or paragraph separator \uHHHH. Other characters stay as stored.
-QString escapedName(const QString &name)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        if (c == QLatin1Char('\\'))
-            out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\n");
-        else if (c == QLatin1Char('\t'))
-            out += QLatin1String("\\t");
-        else if (c == QLatin1Char('\r'))
-            out += QLatin1String("\\r");
-        else if (c.category() == QChar::Other_Control)
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else if (u == 0x2028 || u == 0x2029)
-            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 int runInfo(const QStringList &arguments)
@@ -129,8 +103,8 @@ int runInfo(const QStringList &arguments)
     const QStringList &pages = facts.pages;
     warnAboutAddressSymbols(symbols);
     QString text;
-    text += QStringLiteral("PLC type: %1\n").arg(escapedName(plcType));
-    text += QStringLiteral("PLC version: %1\n").arg(escapedName(plcVersion));
+    text += QStringLiteral("PLC type: %1\n").arg(oneLineName(plcType));
+    text += QStringLiteral("PLC version: %1\n").arg(oneLineName(plcVersion));
     text += QStringLiteral("V memory: %1 bytes\n")
                 .arg(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
     text += QStringLiteral("Symbols: %1\n").arg(symbols.size());
@@ -146,10 +120,10 @@ int runInfo(const QStringList &arguments)
     }
     text += QStringLiteral("Pages: %1\n").arg(pages.size());
     for (const QString &page : pages)
-        text += escapedName(page) + QLatin1Char('\n');
+        text += oneLineName(page) + QLatin1Char('\n');
     text += QStringLiteral("Pages with a password: %1\n").arg(protectedPages.size());
     for (const QString &page : protectedPages)
-        text += escapedName(page) + QLatin1Char('\n');
+        text += oneLineName(page) + QLatin1Char('\n');
     writeOut(text.toUtf8());
     return ExitOk;
 }

@@ -3,35 +3,47 @@
 # that the page says what the commands print: the main help gives the
 # synopsis, the description and the list of commands; every listed command's
 # own --help gives its section. Hand-written sections (page syntax, exit
-# status, files) come from SECTIONS, a roff fragment.
-#   gen-manpage.sh INITDAT VERSION SECTIONS OUT
+# status, files) come from SECTIONS, a roff fragment. DATE (YYYY-MM-DD) is
+# the date of the release, not of the build, so that the page is the same
+# whenever it is built.
+#   gen-manpage.sh INITDAT VERSION DATE SECTIONS OUT
 # Fails, leaving no OUT, when a help text cannot be had.
 set -euo pipefail
-if [ $# -ne 4 ]; then
-  echo "usage: $0 INITDAT VERSION SECTIONS OUT" >&2
+if [ $# -ne 5 ]; then
+  echo "usage: $0 INITDAT VERSION DATE SECTIONS OUT" >&2
   exit 2
 fi
-cli=$1 version=$2 sections=$3 out=$4
+cli=$1 version=$2 date=$3 sections=$4 out=$5
+if ! [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]]; then
+  echo "$0: DATE must be YYYY-MM-DD, not '$date'" >&2
+  exit 2
+fi
 export LC_ALL=C.UTF-8
 
-# Command words of the main help: the leading lower-case words of each entry
-# of its "Commands:" list ("page get PROJECT NAME" gives "page get").
-list_commands() {
+# Entries of the main help's "Commands:" list: the command with its
+# arguments, the text before the gap that starts the description
+# ("page get PROJECT NAME").
+list_entries() {
   awk '/^Commands:$/ { on = 1; next }
        on && /^$/ { exit }
-       on && /^  [a-z]/ {
-         words = ""
-         for (i = 1; i <= NF && $i ~ /^[a-z][a-z0-9-]*$/; i++)
-           words = words (words == "" ? "" : " ") $i
-         print words
-       }'
+       on && /^  [a-z]/ { sub(/^  /, ""); split($0, parts, /  +/); print parts[1] }'
 }
 
-# Help text to roff. The first line ("Usage: ...") becomes the synopsis,
+# Command words of an entry: its leading lower-case words ("page get").
+command_words() {
+  awk '{ words = ""
+         for (i = 1; i <= NF && $i ~ /^[a-z][a-z0-9-]*$/; i++)
+           words = words (words == "" ? "" : " ") $i
+         print words }'
+}
+
+# Help text to roff. The first line ("Usage: ...") becomes a bold synopsis,
 # plain lines become filled text (a blank line starts a new paragraph),
 # "Options:"-style headings start a list whose entries are "  TERM  TEXT"
-# lines with deeper-indented continuation lines. $1 is the roff that opens
-# such a heading (awk turns "\n" in it into a line break).
+# lines with deeper-indented continuation lines. $1 is the macro for such a
+# heading: ".SS" gives a subsection, ".I" an italic line in a new paragraph.
+# A paragraph macro is written only where text follows and something came
+# before it in the section, so that no macro is redundant.
 help_to_roff() {
   awk -v heading_macro="$1" '
     function esc(s) {
@@ -40,14 +52,24 @@ help_to_roff() {
       if (s ~ /^[.\047]/) s = "\\&" s
       return s
     }
+    function text(s) {
+      if (pending) print ".PP"
+      pending = 0
+      print s
+    }
     NR == 1 {
       sub(/^Usage: /, "")
-      print ".PP"; print ".B " esc($0); print ".PP"
+      print ".B " esc($0)
+      pending = 1
       next
     }
-    /^$/ { print ".PP"; inlist = 0; next }
+    /^$/ { pending = 1; inlist = 0; next }
     /^[A-Z][A-Za-z ]*:$/ {
-      print heading_macro " " esc(substr($0, 1, length($0) - 1)); inlist = 1; next
+      heading = esc(substr($0, 1, length($0) - 1))
+      if (heading_macro == ".SS") { print ".SS " heading; pending = 0 }
+      else { pending = 1; text(heading_macro " " heading) }
+      inlist = 1
+      next
     }
     inlist && /^  [^ ]/ {
       line = substr($0, 3)
@@ -55,16 +77,34 @@ help_to_roff() {
       term = parts[1]
       rest = substr(line, length(term) + 1); sub(/^ +/, "", rest)
       print ".TP"; print ".B " esc(term)
+      pending = 0
       if (rest != "") print esc(rest)
       next
     }
-    inlist && /^   / { sub(/^ +/, ""); print esc($0); next }
-    { inlist = 0; sub(/^ +/, ""); print esc($0) }
+    inlist && /^   / { sub(/^ +/, ""); text(esc($0)); next }
+    { inlist = 0; sub(/^ +/, ""); text(esc($0)) }
   '
 }
 
+# A synopsis line: the command words in bold, the arguments with their
+# placeholders (upper-case words) in italics.
+synopsis_line() {
+  awk -v words="$1" '
+    function esc(s) { gsub(/\\/, "\\e", s); gsub(/-/, "\\-", s); return s }
+    { args = substr($0, length(words) + 2)
+      out = ""
+      while (match(args, /[A-Z][A-Z0-9_]*/)) {
+        out = out esc(substr(args, 1, RSTART - 1)) "\\fI" substr(args, RSTART, RLENGTH) "\\fP"
+        args = substr(args, RSTART + RLENGTH)
+      }
+      out = out esc(args)
+      print ".B \"initdat " words "\""
+      if (out != "") print out }'
+}
+
 main_help=$("$cli" --help)
-commands=$(list_commands <<<"$main_help")
+entries=$(list_entries <<<"$main_help")
+commands=$(command_words <<<"$entries")
 if [ -z "$commands" ]; then
   echo "$0: no commands found in '$cli --help'" >&2
   exit 1
@@ -74,15 +114,17 @@ tmp=$(mktemp "$out.XXXXXX")
 trap 'rm -f "$tmp"' EXIT
 {
   echo ".\\\" Generated by man/gen-manpage.sh from the help texts of initdat $version."
-  echo ".TH INITDAT 1 \"\" \"initdat $version\" \"User Commands\""
+  echo ".TH INITDAT 1 $date \"initdat $version\" \"User Commands\""
   echo ".SH NAME"
   echo "initdat \\- edit, compile and decompile the initial-data pages of a PLC project"
   echo ".SH SYNOPSIS"
-  while IFS= read -r command; do
-    echo ".B initdat $command"
-    echo ".I ..."
-    echo ".br"
-  done <<<"$commands"
+  # One line per command, as the main help lists it.
+  first=1
+  while IFS= read -r entry; do
+    [ $first = 1 ] || echo ".br"
+    first=0
+    synopsis_line "$(command_words <<<"$entry")" <<<"$entry"
+  done <<<"$entries"
   echo ".SH DESCRIPTION"
   # The main help without its command list, which the COMMANDS section gives
   # in full.
@@ -93,7 +135,7 @@ trap 'rm -f "$tmp"' EXIT
     # shellcheck disable=SC2086 # the command words are separate arguments
     help=$("$cli" $command --help)
     echo ".SS \"initdat $command\""
-    help_to_roff ".PP\n.I" <<<"$help"
+    help_to_roff ".I" <<<"$help"
   done <<<"$commands"
   cat "$sections"
 } >"$tmp"

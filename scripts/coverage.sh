@@ -33,7 +33,10 @@ for replay in "$build"/bin/*_replay; do
 done
 
 objects=()
-for o in "$build"/lib/libinitdatblk.so "$build"/lib/libprjservices.so "$build"/bin/initdat; do
+# The build tree has the installed layout: the libraries are in its library
+# directory (lib/<multiarch tuple> on Debian).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+for o in "$build/$libdir"/libinitdatblk.so "$build/$libdir"/libprjservices.so "$build"/bin/initdat; do
   objects+=(-object "$o")
 done
 for run in tests fuzz; do

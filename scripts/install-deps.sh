@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev libsqlite3-dev sqlite3 zlib1g-dev git
           libgtest-dev libgmock-dev libbenchmark-dev clang-tidy clang-format
-          dpkg-dev man-db groff-base bash bash-completion shellcheck yamllint
+          dpkg-dev man-db groff-base bash bash-completion shellcheck yamllint lintian mandoc
           python3-jsonschema)
 # The report schema and web checks run npm packages; a Node.js that is
 # already installed (with its own npm) is kept.

@@ -6,9 +6,12 @@ add_test(NAME packaging_completion
 add_test(NAME packaging_completion_interactive
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/completion-interactive.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:initdat>)
 set_tests_properties(packaging_completion_interactive PROPERTIES SKIP_RETURN_CODE 77)
-# The page that cmake/InitdatManPage.cmake generates.
+# The page that cmake/InitdatManPage.cmake generates (with mandoc's lint when
+# mandoc is installed).
 add_test(NAME packaging_manpage
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/manpage-check.sh $<TARGET_FILE:initdat> ${CMAKE_BINARY_DIR}/man/initdat.1)
+# The four Debian packages of cmake/InitdatDebian.cmake, and lintian's verdict
+# on them when lintian is installed.
 add_test(NAME packaging_deb
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb-check.sh ${CMAKE_BINARY_DIR} ${INITDAT_PACKAGE_NAME}
           ${INITDAT_QT_VERSION_MAJOR})

@@ -1,0 +1,36 @@
+# The release as packaging/changelog records it: its newest entry must be
+# for the project's version ("initdat (1.0.0-1) ..."). Sets
+# INITDAT_DEBIAN_REVISION (the "1" behind the version) and
+# INITDAT_RELEASE_DATE (YYYY-MM-DD, from the entry's trailer line), which
+# the man page and the Debian packages use instead of the build time.
+set(INITDAT_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${INITDAT_CHANGELOG})
+file(STRINGS ${INITDAT_CHANGELOG} _entry_head LIMIT_COUNT 1 REGEX "^initdat \\(")
+file(STRINGS ${INITDAT_CHANGELOG} _entry_trailer LIMIT_COUNT 1 REGEX "^ -- ")
+if(NOT _entry_head MATCHES "^initdat \\(([0-9.]+)-([0-9]+)\\) ")
+  message(FATAL_ERROR "packaging/changelog: no entry 'initdat (VERSION-REVISION) ...' at the top")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog: the newest entry is for ${CMAKE_MATCH_1}, "
+                      "the project is ${PROJECT_VERSION}: add an entry for the release")
+endif()
+set(INITDAT_DEBIAN_REVISION ${CMAKE_MATCH_2})
+if(NOT _entry_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry's trailer has no date: ${_entry_trailer}")
+endif()
+set(_day ${CMAKE_MATCH_1})
+set(_month_name ${CMAKE_MATCH_2})
+set(_year ${CMAKE_MATCH_3})
+string(REGEX REPLACE "^0" "" _day ${_day})
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months ${_month_name} _month)
+if(_month LESS 0)
+  message(FATAL_ERROR "packaging/changelog: unknown month in ${_entry_trailer}")
+endif()
+math(EXPR _month "${_month} + 1")
+foreach(_part _day _month)
+  if(${_part} LESS 10)
+    set(${_part} 0${${_part}})
+  endif()
+endforeach()
+set(INITDAT_RELEASE_DATE ${_year}-${_month}-${_day})

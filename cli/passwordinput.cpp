@@ -39,11 +39,16 @@ public:
             return;
         struct termios silent = savedTerminal;
         silent.c_lflag &= ~tcflag_t(ECHO);
+        // Marked before the change: an interrupt that arrives the moment the
+        // echo goes off must find the mark set, or it would leave the
+        // terminal silent. Putting back the saved settings is harmless when
+        // the change did not happen.
+        echoDisabled = 1;
         std::signal(SIGINT, restoreTerminalAndDie);
         std::signal(SIGTERM, restoreTerminalAndDie);
         std::signal(SIGHUP, restoreTerminalAndDie);
-        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0)
-            echoDisabled = 1;
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) != 0)
+            echoDisabled = 0;
     }
     ~EchoOff()
     {

@@ -23,7 +23,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files -- 'services/*.cpp' 'syntax/*.cpp' 'codegen/*.cpp' \
-    'compiler/*.cpp' 'decompile/*.cpp' 'block/*.cpp' 'cli/*.cpp' | grep -v '/tests/')
+    'compiler/*.cpp' 'decompile/*.cpp' 'block/*.cpp' 'workflows/*.cpp' 'cli/*.cpp' | grep -v '/tests/')
 fi
 
 log=$(mktemp)

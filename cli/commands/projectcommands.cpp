@@ -1,0 +1,131 @@
+// initdat new, initdat info: creating a project and describing it.
+#include "cli/commands/commandline.h"
+#include "cli/commands/commands.h"
+#include "cli/commands/projectaccess.h"
+#include "cli/output/infojson.h"
+#include "cli/output/onelinename.h"
+#include "cli/platform/cliio.h"
+#include "workflows/project/storereason.h"
+
+#include <plctypes.h>
+#include <prjobjectproperty.h>
+#include <prjproject.h>
+#include <prjsymboloperator.h>
+
+#include <QFileInfo>
+
+using namespace cli;
+using namespace initdat;
+
+int runNew(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("new"),
+                     QStringLiteral("Create a new, empty project file for a PLC type.\n"
+                                    "Known PLC types: %1. The type GENERIC takes its V memory "
+                                    "size in bytes from --plc-version.")
+                         .arg(knownPlcTypes().join(QLatin1String(", "))));
+    line.addArgument(QStringLiteral("PROJECT"),
+                     QStringLiteral("Path of the project file to create."));
+    const QCommandLineOption plcOption(QStringLiteral("plc"), QStringLiteral("PLC type."),
+                                       QStringLiteral("TYPE"));
+    const QCommandLineOption versionOption(
+        QStringLiteral("plc-version"),
+        QStringLiteral("PLC version (for GENERIC: V size in bytes)."), QStringLiteral("VERSION"));
+    line.addOption(plcOption);
+    line.addOption(versionOption);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+    if (!line.isSet(plcOption))
+        return usageError(QStringLiteral("new"), QStringLiteral("missing option --plc"));
+
+    const QString projectPath = line.argument(0);
+    const QString plcType = line.value(plcOption);
+    const QString plcVersion = line.value(versionOption);
+    if (getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")) == 0) {
+        return fail(
+            QStringLiteral("PLC type '%1' with version '%2' has no V memory (known types: %3)")
+                .arg(plcType, plcVersion, knownPlcTypes().join(QLatin1String(", "))));
+    }
+    if (QFileInfo::exists(projectPath))
+        return fail(QStringLiteral("%1: file exists").arg(projectPath));
+    if (!createPrjProject(projectPath, plcType, plcVersion))
+        return fail(
+            projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));
+    return ExitOk;
+}
+
+namespace {
+
+// Symbols made before the symbol table refused address-form names still
+// open; they take over their address in every page line, so say so.
+void warnAboutAddressSymbols(const QList<PrjSymbolEntry> &symbols)
+{
+    for (const PrjSymbolEntry &symbol : symbols) {
+        if (!isPrjAddressFormName(symbol.name))
+            continue;
+        warn(QStringLiteral("symbol '%1' has the form of a V address: page lines that name %1 "
+                            "use '%2' instead (rename or remove the symbol)")
+                 .arg(symbol.name, symbol.text));
+    }
+}
+
+} // namespace
+
+int runInfo(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("info"),
+                     QStringLiteral("Show a project's PLC type and version, V memory size, symbol "
+                                    "count, the data pages in project order and the pages with "
+                                    "a password. Each list is a line \"Pages: N\" or \"Pages "
+                                    "with a password: N\" followed by N page names, one per "
+                                    "line. In names (and the PLC type and version), a "
+                                    "backslash is written as \\\\, a line feed, tab or carriage "
+                                    "return as \\n, \\t or \\r, any other control character as "
+                                    "\\xHH and a line or paragraph separator as \\uHHHH; --json "
+                                    "gives the names as stored. Symbols whose names have the "
+                                    "form of a V address are warned about on standard error."));
+    line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print the same as one JSON document."));
+    line.addOption(jsonOption);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+
+    const QString projectPath = line.argument(0);
+    ProjectFacts facts;
+    if (!readProjectFacts(projectPath, &facts))
+        return ExitFailed;
+    if (line.isSet(jsonOption))
+        return writeInfoJson(projectPath, facts);
+    const QString &plcType = facts.plcType;
+    const QString &plcVersion = facts.plcVersion;
+    const QList<PrjSymbolEntry> &symbols = facts.symbols;
+    const QStringList &pages = facts.pages;
+    warnAboutAddressSymbols(symbols);
+    QString text;
+    text += QStringLiteral("PLC type: %1\n").arg(oneLineName(plcType));
+    text += QStringLiteral("PLC version: %1\n").arg(oneLineName(plcVersion));
+    text += QStringLiteral("V memory: %1 bytes\n")
+                .arg(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
+    text += QStringLiteral("Symbols: %1\n").arg(symbols.size());
+    // Page names may hold blanks and parentheses: each list is a count line
+    // followed by exactly that many names, one per line, escaped so that no
+    // name spans two lines.
+    QStringList protectedPages;
+    for (const QString &page : pages) {
+        PrjObjectProperty property;
+        property.getFromPrj(projectPath, PrjInitDataPages, page);
+        if (property.pwdEnable())
+            protectedPages.append(page);
+    }
+    text += QStringLiteral("Pages: %1\n").arg(pages.size());
+    for (const QString &page : pages)
+        text += oneLineName(page) + QLatin1Char('\n');
+    text += QStringLiteral("Pages with a password: %1\n").arg(protectedPages.size());
+    for (const QString &page : protectedPages)
+        text += oneLineName(page) + QLatin1Char('\n');
+    writeOut(text.toUtf8());
+    return ExitOk;
+}

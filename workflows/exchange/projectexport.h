@@ -1,0 +1,38 @@
+// Turns a project into the files of its exported form.
+#pragma once
+
+#include "common/initdatexport.h"
+
+#include "workflows/exchange/exportedproject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace initdat {
+
+// Reads the PLC type, every page with its text and protection, and the
+// symbols, all under one read scope. False with a one-line reason; a page
+// text that holds bytes that are not UTF-8 adds a warning (naming the page)
+// to `warnings`.
+[[nodiscard]] INITDATBLK_EXPORT bool readProjectForExport(const QString &projectPath,
+                                                          ExportedProject *project,
+                                                          QStringList *warnings, QString *error);
+
+struct ExportedFile {
+    QString path; // relative to the export directory
+    QByteArray bytes;
+};
+
+// The symbols as 'symbol list' prints them and 'symbol import' reads them.
+INITDATBLK_EXPORT QByteArray symbolsCsv(const QList<PrjSymbolEntry> &symbols);
+// Every file of the exported form, in a fixed order: manifest, symbols,
+// attributes, then the pages in project order. The same project always gives
+// the same bytes.
+INITDATBLK_EXPORT QList<ExportedFile> exportedFiles(const ExportedProject &project);
+// All files as one text, each after a line "### PATH (N bytes)", a line feed
+// added behind a file that does not end with one.
+INITDATBLK_EXPORT QByteArray exportedText(const QList<ExportedFile> &files);
+
+} // namespace initdat

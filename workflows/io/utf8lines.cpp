@@ -1,0 +1,28 @@
+#include "workflows/io/utf8lines.h"
+
+#include "workflows/io/boundedread.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace initdat {
+
+bool decodeUtf8Lines(const QByteArray &bytes, QString *text, int *badLine)
+{
+    // No UTF-8 sequence holds the byte of a line feed, so each line decodes
+    // on its own.
+    const QList<QByteArray> lines = bytes.split('\n');
+    QStringList decoded;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line;
+        if (!decodeUtf8(lines.at(i), &line)) {
+            *badLine = i + 1;
+            return false;
+        }
+        decoded.append(line);
+    }
+    *text = decoded.join(QLatin1Char('\n'));
+    return true;
+}
+
+} // namespace initdat

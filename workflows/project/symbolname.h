@@ -1,0 +1,16 @@
+// Which global symbol names a data page line can use.
+#pragma once
+
+#include "common/initdatexport.h"
+
+#include <QString>
+
+namespace initdat {
+
+// True when a page line can name the symbol: an ASCII letter, an underscore
+// or a CJK ideograph U+4E00..U+9FA5 first, then ASCII letters, digits,
+// underscores or such ideographs. A colon is refused: a page line cuts a
+// token at its first colon, so the line could never reach such a symbol.
+INITDATBLK_EXPORT bool isUsableSymbolName(const QString &name);
+
+} // namespace initdat

@@ -66,6 +66,14 @@ private:
     int getAddrFlag(const QString &addr);
     QString getErrStr(int code);
 
+    // The workspace of one run. The constructor is public, so a host built
+    // against this header may allocate the object itself and bakes its size
+    // and layout in: every field below stays, in this order, for as long as
+    // the library keeps its major version. pageLines, currentLine,
+    // lineCounts, lineTokens, valueRecords, pageEntries, pageProperty,
+    // pageRecord, recordHeaderArray and recordTextArray are no longer read or
+    // written by the library (the work moved to the page compiler and the
+    // block reader); they only hold the layout.
     QString projectPath;
     PrjSymbolOperator *symbolOperator = nullptr;
     int pageCount;

@@ -5,33 +5,14 @@
 #include "cli/platform/cliio.h"
 #include "cli/platform/passwordinput.h"
 #include "workflows/exchange/exportedproject.h"
+#include "workflows/project/projectedit.h"
 #include "workflows/project/storereason.h"
-
-#include <prjobjectproperty.h>
-#include <prjtransaction.h>
 
 using namespace initdat;
 
 using namespace cli;
 
 namespace {
-
-// saveToPrj reports nothing itself; inside a transaction its failure shows
-// in the commit.
-int saveProperty(const QString &projectPath, const QString &pageName, PrjObjectProperty &property)
-{
-    PrjStoreTransaction transaction(projectPath);
-    if (!transaction.isActive())
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot open the project"))));
-    property.saveToPrj(projectPath, PrjInitDataPages, pageName);
-    if (!transaction.commit()) {
-        return fail(
-            QStringLiteral("%1: cannot save the password of page '%2': %3")
-                .arg(projectPath, pageName, storeReason(QStringLiteral("refused by the project"))));
-    }
-    return ExitOk;
-}
 
 // A compiled block keeps exactly 4 password bytes, upper-cased and padded
 // with blanks, so only such a password comes back from a decompile as it was
@@ -101,16 +82,12 @@ int runPagePassword(const QStringList &arguments)
     if (!requireProject(projectPath) || !requirePage(projectPath, pageName))
         return ExitFailed;
 
-    PrjObjectProperty property;
-    property.getFromPrj(projectPath, PrjInitDataPages, pageName);
-    if (line.isSet(offOption)) {
-        property.setPwdEnable(false);
-        return saveProperty(projectPath, pageName, property);
-    }
+    // A null password turns the page's password off.
     QString password;
-    if (!readNewPassword(pageName, &password))
+    if (!line.isSet(offOption) && !readNewPassword(pageName, &password))
         return ExitFailed;
-    property.setPwd(password);
-    property.setPwdEnable(true);
-    return saveProperty(projectPath, pageName, property);
+    QString reason;
+    if (!setPagePassword(projectPath, pageName, password, &reason))
+        return fail(reason);
+    return ExitOk;
 }

@@ -1,40 +1,25 @@
 #include "cli/commands/projectaccess.h"
 
 #include "cli/platform/cliio.h"
-#include "workflows/project/storereason.h"
-
-#include <prjproject.h>
-
-#include <QFileInfo>
-#include <QStringList>
-
-using namespace initdat;
+#include "workflows/project/projectedit.h"
 
 namespace cli {
 
 bool requireProject(const QString &projectPath)
 {
-    if (isPrjProject(projectPath))
+    QString reason;
+    if (initdat::checkProject(projectPath, &reason))
         return true;
-    if (!QFileInfo::exists(projectPath))
-        fail(QStringLiteral("%1: no such project file").arg(projectPath));
-    else
-        fail(projectMessage(projectPath, storeReason(QStringLiteral("not a project file"))));
+    fail(reason);
     return false;
 }
 
 bool requirePage(const QString &projectPath, const QString &pageName)
 {
-    const QStringList pages = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    if (pages.contains(pageName))
+    QString reason;
+    if (initdat::checkPage(projectPath, pageName, &reason))
         return true;
-    // An empty list may also mean that the store could not be read (a busy
-    // project); then its reason is the one to show.
-    const QString reason = prjLastError();
-    if (pages.isEmpty() && !reason.isEmpty())
-        fail(projectMessage(projectPath, reason));
-    else
-        fail(QStringLiteral("%1: no page named '%2'").arg(projectPath, pageName));
+    fail(reason);
     return false;
 }
 

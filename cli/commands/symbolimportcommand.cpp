@@ -5,11 +5,11 @@
 #include "cli/platform/cliio.h"
 #include "workflows/exchange/csvreader.h"
 #include "workflows/io/boundedread.h"
+#include "workflows/project/projectedit.h"
 #include "workflows/project/storereason.h"
 #include "workflows/project/symbolname.h"
 
 #include <prjsymboloperator.h>
-#include <prjtransaction.h>
 
 #include <QHash>
 
@@ -18,11 +18,6 @@ using namespace initdat;
 using namespace cli;
 
 namespace {
-
-struct ImportedSymbol {
-    int line;
-    PrjSymbolEntry entry;
-};
 
 // The header line names the columns; without it a file with swapped
 // columns, or one whose first line is already a symbol, would import wrong
@@ -45,7 +40,7 @@ bool checkHeader(const QString &file, const CsvRecord &header)
 // Checks every record before anything is written, so that a bad line leaves
 // the project as it was. Prints the first bad line and returns false.
 bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
-                    QList<ImportedSymbol> *symbols)
+                    QList<SymbolAtLine> *symbols)
 {
     QHash<QString, int> firstLine;
     // The first record is the header line.
@@ -59,31 +54,30 @@ bool collectSymbols(const QString &file, const QList<CsvRecord> &records,
             return bad(QStringLiteral("expected name,text[,comment] but found %1 fields")
                            .arg(record.fields.size()));
         }
-        ImportedSymbol symbol;
+        SymbolAtLine symbol;
         symbol.line = record.line;
-        symbol.entry.name = record.fields.at(0);
-        symbol.entry.text = record.fields.at(1);
+        symbol.name = record.fields.at(0);
+        symbol.text = record.fields.at(1);
         // Without a comment column a replaced symbol keeps its comment.
         if (record.fields.size() == 3)
-            symbol.entry.comment =
+            symbol.comment =
                 record.fields.at(2).isNull() ? QStringLiteral("") : record.fields.at(2);
-        if (!isUsableSymbolName(symbol.entry.name)) {
-            return bad(QStringLiteral("'%1' is not a symbol name a page line can use")
-                           .arg(symbol.entry.name));
+        if (!isUsableSymbolName(symbol.name)) {
+            return bad(
+                QStringLiteral("'%1' is not a symbol name a page line can use").arg(symbol.name));
         }
-        if (isPrjAddressFormName(symbol.entry.name)) {
+        if (isPrjAddressFormName(symbol.name)) {
             return bad(QStringLiteral("'%1' has the form of a V address and cannot be a symbol "
                                       "name")
-                           .arg(symbol.entry.name));
+                           .arg(symbol.name));
         }
-        if (symbol.entry.text.trimmed().isEmpty())
-            return bad(QStringLiteral("symbol '%1' has no text").arg(symbol.entry.name));
-        if (firstLine.contains(symbol.entry.name)) {
-            return bad(
-                QStringLiteral("symbol '%1' is already defined on line %2")
-                    .arg(symbol.entry.name, QString::number(firstLine.value(symbol.entry.name))));
+        if (symbol.text.trimmed().isEmpty())
+            return bad(QStringLiteral("symbol '%1' has no text").arg(symbol.name));
+        if (firstLine.contains(symbol.name)) {
+            return bad(QStringLiteral("symbol '%1' is already defined on line %2")
+                           .arg(symbol.name, QString::number(firstLine.value(symbol.name))));
         }
-        firstLine.insert(symbol.entry.name, record.line);
+        firstLine.insert(symbol.name, record.line);
         symbols->append(symbol);
     }
     return true;
@@ -131,24 +125,12 @@ int runSymbolImport(const QStringList &arguments)
                         .arg(source));
     if (!checkHeader(source, records.first()))
         return ExitFailed;
-    QList<ImportedSymbol> symbols;
+    QList<SymbolAtLine> symbols;
     if (!collectSymbols(source, records, &symbols))
         return ExitFailed;
 
-    PrjStoreTransaction transaction(projectPath);
-    if (!transaction.isActive())
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot open the project"))));
-    for (const ImportedSymbol &symbol : symbols) {
-        if (!setPrjGlobalSymbol(projectPath, symbol.entry.name, symbol.entry.text,
-                                symbol.entry.comment)) {
-            return fail(QStringLiteral("%1:%2: symbol '%3' refused: %4")
-                            .arg(source, QString::number(symbol.line), symbol.entry.name,
-                                 storeReason(QStringLiteral("refused by the project"))));
-        }
-    }
-    if (!transaction.commit())
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot save the symbols"))));
+    QString reason;
+    if (!setSymbols(projectPath, symbols, source, &reason))
+        return fail(reason);
     return ExitOk;
 }

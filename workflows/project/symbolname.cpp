@@ -1,5 +1,7 @@
 #include "workflows/project/symbolname.h"
 
+#include "compiler/initdatblk.h"
+
 namespace initdat {
 namespace {
 
@@ -36,6 +38,23 @@ bool isUsableSymbolName(const QString &name)
             return false;
     }
     return true;
+}
+
+bool isUsableSymbolText(const QString &text, int vAreaSize)
+{
+    int widthCode = 0;
+    if (isValidAddr(text, vAreaSize, widthCode) == 0)
+        return true;
+    // A string literal is quoted with ' or " at both ends; anything else
+    // can only be a number.
+    const bool quoted = text.size() >= 2 && text.back() == text.front() &&
+                        (text.front() == QLatin1Char('\'') || text.front() == QLatin1Char('"'));
+    for (int width = 0; width <= 2; ++width) {
+        QString literal = text;
+        if (quoted ? isValidStringInitDatBlk(literal, width) == 0 : isValidDigital(text, width))
+            return true;
+    }
+    return false;
 }
 
 } // namespace initdat

@@ -13,4 +13,9 @@ namespace initdat {
 // token at its first colon, so the line could never reach such a symbol.
 INITDATBLK_EXPORT bool isUsableSymbolName(const QString &name);
 
+// True when a page line can use `text` in a symbol's place: as an address
+// inside V memory of `vAreaSize` bytes, or as a number or string literal of
+// some width.
+INITDATBLK_EXPORT bool isUsableSymbolText(const QString &text, int vAreaSize);
+
 } // namespace initdat

@@ -18,4 +18,13 @@ QString pathFor(const QString &projectPath);
 // could not be written; the previous file then stays as it was.
 bool write(const QString &projectPath, const QByteArray &marks);
 
+// Writes as the function above does, then checks that the file holds one
+// byte per mark: a commit whose last flush fails (a file size limit) reports
+// success yet leaves an empty file. False with `reason` set to one line
+// saying why the file is not as written: something other than a file is in
+// its place, the file left there has another size ("it has 0 bytes instead
+// of 4"), or the system's reason ("Permission denied"). `reason` is cleared
+// when the file was written.
+bool write(const QString &projectPath, const QByteArray &marks, QString *reason);
+
 } // namespace usedaddressfile

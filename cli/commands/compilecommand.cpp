@@ -9,12 +9,9 @@
 #include "workflows/project/storereason.h"
 
 #include "compiler/compileproject.h"
-#include "compiler/initdatblkcompiler.h"
 
-#include <errorshowlistwidget.h>
 #include <prjproject.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -22,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace initdat;
@@ -38,12 +34,6 @@ QString defaultBlockPath(const QString &projectPath)
     const QFileInfo info(projectPath);
     const QString directory = projectPath.left(projectPath.size() - info.fileName().size());
     return directory + info.completeBaseName() + QLatin1String(".blk");
-}
-
-// Where a compile puts the used-address file: beside the project file.
-QString usedAddressFilePath(const QString &projectPath)
-{
-    return QFileInfo(projectPath).absolutePath() + QLatin1String("/usevinidb.dat");
 }
 
 // Replaces the file only once the whole block is on disk, so a failed write
@@ -74,74 +64,15 @@ bool writeBlock(const QString &path, const QByteArray &block, QString *error)
     return true;
 }
 
-// What identifies one state of the used-address file: a rewrite changes its
-// modification time (nanoseconds) or size.
-struct FileState {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-};
-
-FileState fileState(const QString &path)
+// The library writes the used-address file beside the project and tells
+// whether it could; the file belongs to the job, so a compile that could not
+// write it says so (the block is still good).
+void warnIfUsedFileUnwritten(const QString &projectPath, const UsedFileResult &usedFile)
 {
-    FileState state;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return state;
-    state.exists = true;
-    state.size = qint64(st.st_size);
-    state.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return state;
-}
-
-// The V image length that the block's header records (4 bytes, most
-// significant first); -1 when the block is too short to hold it.
-qint64 imageLengthOf(const QByteArray &block)
-{
-    const int offset = 32;
-    if (block.size() < offset + 4)
-        return -1;
-    const auto *p = reinterpret_cast<const uchar *>(block.constData()) + offset;
-    return (qint64(p[0]) << 24) | (qint64(p[1]) << 16) | (qint64(p[2]) << 8) | qint64(p[3]);
-}
-
-// Why the used-address file at `path` is not what the compile should have
-// left there; empty when it is. `before` is its state before the compile.
-QString usedAddressFault(const QString &path, const FileState &before, qint64 expected)
-{
-    const FileState after = fileState(path);
-    if (!after.exists) {
-        if (QFileInfo::exists(path))
-            return QStringLiteral("a directory or other non-file is in its place");
-        // Creating it as the compile does gives the system's reason; should
-        // that work now, the stray empty file is removed again.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return probe.errorString();
-        probe.remove();
-        return QStringLiteral("it was not created");
-    }
-    if (after.size != expected)
-        return QStringLiteral("it has %1 bytes instead of %2").arg(after.size).arg(expected);
-    if (!before.exists || after.modifiedNs != before.modifiedNs)
-        return QString();
-    // Same size and time: either rewritten within the clock's resolution or
-    // left as it was. Opening it as the compile does, without truncating it,
-    // tells which and gives the system's reason.
-    QFile probe(path);
-    return probe.open(QIODevice::Append) ? QString() : probe.errorString();
-}
-
-// The library writes the used-address file beside the project but reports
-// nothing when it cannot; the file belongs to the job, so a compile that
-// could not write it says so (the block is still good).
-void checkUsedAddressFile(const QString &projectPath, const FileState &before,
-                          const QByteArray &block)
-{
-    const QString path = usedAddressFilePath(projectPath);
-    const QString fault = usedAddressFault(path, before, imageLengthOf(block));
-    if (!fault.isEmpty())
-        warn(QStringLiteral("%1: the used-address file was not written: %2").arg(path, fault));
+    if (usedFile.usedFileWritten)
+        return;
+    warn(QStringLiteral("%1: the used-address file was not written: %2")
+             .arg(usedAddressFilePath(projectPath), usedFile.usedFileReason));
 }
 
 // Every message of the compile, one per line, on `stream`.
@@ -246,30 +177,28 @@ int checkDestination(const QString &projectPath, const Destination &destination,
     return ExitOk;
 }
 
-// The list form: the facade's compile, its messages as a host shows them.
+// The list form: the compile the facade runs, its messages as the facade's
+// error list gives them to a host.
 int compileToList(const QString &projectPath, const Destination &destination)
 {
-    QByteArray block;
-    ErrorShowListWidget messages;
-    int errorCount = 0;
-    int reserved = 0;
-    const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
-    if (!InitDatBlkCompiler::compilePrjInitDatBlock(projectPath, block, &messages, errorCount,
-                                                    reserved)) {
+    UsedFileResult usedFile;
+    const codegen::CompileOutput output = compileProjectBlock(projectPath, &usedFile);
+    const QStringList messages = compileMessages(output, projectPath);
+    if (!output.success()) {
         // A failed compile's messages are its diagnostics; a produced
         // block's one summary line is its result. When the store could not
         // read the project, its reason follows.
         const QString reason =
             unreadableProjectReason(projectPath, codegen::CompileOutput::Unreadable);
-        printMessages(messages.messages(), stderr);
+        printMessages(messages, stderr);
         if (!reason.isEmpty())
             fail(reason);
         return ExitFailed;
     }
-    checkUsedAddressFile(projectPath, usedBefore, block);
-    if (!deliverBlock(destination, block, messages.messages()))
+    warnIfUsedFileUnwritten(projectPath, usedFile);
+    if (!deliverBlock(destination, output.block, messages))
         return ExitFailed;
-    printMessages(messages.messages(), destination.toStdout() ? stderr : stdout);
+    printMessages(messages, destination.toStdout() ? stderr : stdout);
     return ExitOk;
 }
 
@@ -277,9 +206,9 @@ int compileToList(const QString &projectPath, const Destination &destination)
 // the report with columns and tokens.
 int compileToReport(const QString &projectPath, const Destination &destination, ReportFormat format)
 {
-    const FileState usedBefore = fileState(usedAddressFilePath(projectPath));
+    UsedFileResult usedFile;
     Report report;
-    report.output = initdat::compileProjectBlock(projectPath);
+    report.output = compileProjectBlock(projectPath, &usedFile);
     report.pagesAreFiles = false;
     report.subject = projectPath;
     if (!report.output.success()) {
@@ -292,7 +221,7 @@ int compileToReport(const QString &projectPath, const Destination &destination, 
         writeReport(report, format);
         return ExitFailed;
     }
-    checkUsedAddressFile(projectPath, usedBefore, report.output.block);
+    warnIfUsedFileUnwritten(projectPath, usedFile);
     if (format == ReportFormat::Gcc) {
         if (!deliverBlock(destination, report.output.block, report.output.notices))
             return ExitFailed;

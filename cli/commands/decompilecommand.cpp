@@ -7,6 +7,8 @@
 #include "workflows/io/samefile.h"
 #include "workflows/project/storereason.h"
 
+#include "block/blockformat.h"
+#include "block/blockreader.h"
 #include "compiler/decompileproject.h"
 
 #include <plctypes.h>
@@ -32,19 +34,17 @@ QString refusalMessage(const QString &projectPath, const QString &blockSource,
     return QStringLiteral("%1: the block was refused").arg(blockSource);
 }
 
-// The V image length recorded in the block's header (offset 32, 4 bytes,
-// most significant first), when the block is long enough to hold that many
-// image bytes behind its 36-byte header; -1 otherwise (the library then
-// judges the block).
+// The V image length recorded in the block's header, when the block is long
+// enough to hold that many image bytes behind its header; -1 otherwise (the
+// library then judges the block). A fault behind the header is left to the
+// library too.
 qint64 claimedImageLength(const QByteArray &block)
 {
-    const int headerSize = 36;
-    if (block.size() < headerSize)
+    blockreader::BlockContents contents;
+    if (!blockreader::readBlock(block, &contents) && !contents.headerRead)
         return -1;
-    const auto *p = reinterpret_cast<const uchar *>(block.constData()) + 32;
-    const qint64 length =
-        (qint64(p[0]) << 24) | (qint64(p[1]) << 16) | (qint64(p[2]) << 8) | qint64(p[3]);
-    return length <= block.size() - headerSize ? length : -1;
+    const qint64 length = contents.imageLength;
+    return length <= block.size() - blockformat::headerSize ? length : -1;
 }
 
 // A block made for a PLC with more V memory than the project's would leave

@@ -3,6 +3,7 @@
 #include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
 #include "cli/output/dumpjson.h"
+#include "cli/output/dumplisting.h"
 #include "cli/output/tagnames.h"
 #include "cli/platform/cliio.h"
 #include "workflows/io/boundedread.h"
@@ -12,7 +13,6 @@
 #include "decompile/valueformatter.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
 
@@ -106,35 +106,24 @@ void listPages(const blockreader::BlockContents &c)
     }
 }
 
-// Lists the descriptors; returns the first fault met, or an empty string.
-QString listValues(const blockreader::BlockContents &c)
+// Lists the descriptors up to the first fault.
+void listValues(const DumpListing &listing)
 {
+    const blockreader::BlockContents &c = listing.contents;
     printLine(QString());
     printLine(field("values", QString::number(c.valueCount)));
     if (c.valueCount == 0)
-        return QString();
-    QHash<int, QString> pageNames;
+        return;
     // The page column is as wide as the longest name, so that long names or
     // names with blanks keep the value column aligned.
     int pageWidth = 10;
-    for (const blockreader::PageTableEntry &page : c.pages) {
-        const QString name = QString::fromLocal8Bit(page.name);
-        pageNames.insert(page.pageIndex & 0xFF, name);
-        pageWidth = std::max(pageWidth, int(name.size()));
-    }
+    for (const blockreader::PageTableEntry &page : c.pages)
+        pageWidth = std::max(pageWidth, int(QString::fromLocal8Bit(page.name).size()));
     printLine(QStringLiteral("  offset  address   width  tag                          line  %1  "
                              "value")
                   .arg(QStringLiteral("page"), -pageWidth));
     const auto *image = reinterpret_cast<const uchar *>(c.image.constData());
-    const auto *stream =
-        reinterpret_cast<const uchar *>(c.section.constData()) + c.descriptorOffset;
-    blockreader::DescriptorWalker walker(image, c.image.size(), stream,
-                                         c.section.size() - c.descriptorOffset, c.descriptorOffset);
-    walker.setKnownPages(blockreader::knownPages(c));
-    blockreader::ValueDescriptor d;
-    for (quint32 i = 0; i < c.valueCount; ++i) {
-        if (!walker.next(&d))
-            return walker.fault();
+    for (const blockreader::ValueDescriptor &d : listing.values) {
         const QString address =
             QLatin1String(valueformatter::addressPrefix(d.tag)) + QString::number(d.address);
         const QString tag = QStringLiteral("%1 %2").arg(d.tag, 2).arg(tagMeaning(d.tag));
@@ -146,10 +135,9 @@ QString listValues(const blockreader::BlockContents &c)
                       .arg(QString::number(c.descriptorOffset + d.streamOffset).rightJustified(6),
                            address.leftJustified(8), QString::number(d.width).leftJustified(5),
                            tag.leftJustified(27), lineKind.leftJustified(4),
-                           pageNames.value(d.pageIndex).leftJustified(pageWidth),
+                           listing.pageNames.value(d.pageIndex).leftJustified(pageWidth),
                            valueformatter::valueText(d.tag, image + d.address, d.width)));
     }
-    return QString();
 }
 
 } // namespace
@@ -199,8 +187,9 @@ int runDump(const QStringList &arguments)
     QString error;
     if (!readBlockInput(path, &block, &error))
         return fail(error);
+    const DumpListing dump = readDumpListing(block);
     if (line.isSet(jsonOption))
-        return writeDumpJson(path, block);
+        return writeDumpJson(path, dump);
 
     if (block.isEmpty()) {
         if (!listing.textconv)
@@ -208,18 +197,17 @@ int runDump(const QStringList &arguments)
         printLine(field("size", QStringLiteral("0 bytes (empty block: 'initdat decompile' refuses "
                                                "it; a host's decompile deletes every data page)")));
         // Listed, but not passed: a truncated copy must not look like a block.
-        const int failed = cli::fail(QStringLiteral("%1: %2").arg(path, emptyBlockFault()));
+        const int failed = cli::fail(QStringLiteral("%1: %2").arg(path, dump.fault));
         return listing.textconv ? ExitOk : failed;
     }
-    blockreader::BlockContents contents;
-    const bool sound = blockreader::readBlock(block, &contents);
-    listHeader(listing, block.size(), contents);
-    listPages(contents);
-    const QString fault = sound ? listValues(contents) : contents.fault;
-    if (fault.isEmpty())
+    listHeader(listing, block.size(), dump.contents);
+    listPages(dump.contents);
+    if (dump.sound)
+        listValues(dump);
+    if (dump.fault.isEmpty())
         return ExitOk;
     printLine(QString());
-    printLine(field("fault", fault));
-    const int failed = cli::fail(QStringLiteral("%1: %2").arg(path, fault));
+    printLine(field("fault", dump.fault));
+    const int failed = cli::fail(QStringLiteral("%1: %2").arg(path, dump.fault));
     return listing.textconv ? ExitOk : failed;
 }

@@ -8,8 +8,6 @@
 #include "block/blockreader.h"
 #include "decompile/valueformatter.h"
 
-#include <QHash>
-
 namespace cli {
 
 namespace {
@@ -76,29 +74,15 @@ void writePages(JsonWriter &json, const blockreader::BlockContents &c)
     json.endArray();
 }
 
-// The descriptors up to the first fault; returns that fault or an empty text.
-QString writeValues(JsonWriter &json, const blockreader::BlockContents &c)
+// The descriptors up to the first fault.
+void writeValues(JsonWriter &json, const DumpListing &listing)
 {
-    QHash<int, QString> pageNames;
-    for (const blockreader::PageTableEntry &page : c.pages)
-        pageNames.insert(page.pageIndex & 0xFF, QString::fromLocal8Bit(page.name));
-    const auto *image = reinterpret_cast<const uchar *>(c.image.constData());
-    const auto *stream =
-        reinterpret_cast<const uchar *>(c.section.constData()) + c.descriptorOffset;
-    blockreader::DescriptorWalker walker(image, c.image.size(), stream,
-                                         c.section.size() - c.descriptorOffset, c.descriptorOffset);
-    walker.setKnownPages(blockreader::knownPages(c));
-    QString fault;
+    const auto *image = reinterpret_cast<const uchar *>(listing.contents.image.constData());
     json.key("values");
     json.beginArray();
-    blockreader::ValueDescriptor d;
-    for (quint32 i = 0; i < c.valueCount; ++i) {
-        if (!walker.next(&d)) {
-            fault = walker.fault();
-            break;
-        }
+    for (const blockreader::ValueDescriptor &d : listing.values) {
         json.beginObject(JsonWriter::Compact);
-        json.field("offset", c.descriptorOffset + d.streamOffset);
+        json.field("offset", listing.contents.descriptorOffset + d.streamOffset);
         json.field("address", d.address);
         json.field("addressText", QLatin1String(valueformatter::addressPrefix(d.tag)) +
                                       QString::number(d.address));
@@ -107,30 +91,23 @@ QString writeValues(JsonWriter &json, const blockreader::BlockContents &c)
         json.field("form", tagMeaning(d.tag));
         json.field("continuation", d.continuation == blockformat::continuationFlag);
         json.field("pageIndex", static_cast<int>(d.pageIndex));
-        json.field("page", pageNames.value(d.pageIndex));
+        json.field("page", listing.pageNames.value(d.pageIndex));
         json.field("text", valueformatter::valueText(d.tag, image + d.address, d.width));
         json.endObject();
     }
     json.endArray();
-    return fault;
 }
 
 } // namespace
 
-QString emptyBlockFault()
+int writeDumpJson(const QString &path, const DumpListing &listing)
 {
-    return QStringLiteral("the block is empty (0 bytes)");
-}
-
-int writeDumpJson(const QString &path, const QByteArray &block)
-{
+    const blockreader::BlockContents &contents = listing.contents;
     JsonWriter json;
     json.beginObject();
     json.field("path", path);
-    json.field("size", block.size());
-    json.field("empty", block.isEmpty());
-    blockreader::BlockContents contents;
-    const bool sound = block.isEmpty() || blockreader::readBlock(block, &contents);
+    json.field("size", listing.size);
+    json.field("empty", listing.size == 0);
     writeHeader(json, contents);
     writeSection(json, contents);
     writePages(json, contents);
@@ -139,26 +116,17 @@ int writeDumpJson(const QString &path, const QByteArray &block)
         json.value(static_cast<qint64>(contents.valueCount));
     else
         json.nullValue();
-    QString fault = sound ? QString() : contents.fault;
-    if (block.isEmpty())
-        fault = emptyBlockFault();
-    else if (sound && contents.valueCountRead)
-        fault = writeValues(json, contents);
-    else {
-        json.key("values");
-        json.beginArray();
-        json.endArray();
-    }
+    writeValues(json, listing);
     json.key("fault");
-    if (fault.isEmpty())
+    if (listing.fault.isEmpty())
         json.nullValue();
     else
-        json.value(fault);
+        json.value(listing.fault);
     json.endObject();
     writeOut(json.finish());
-    if (fault.isEmpty())
+    if (listing.fault.isEmpty())
         return ExitOk;
-    return fail(QStringLiteral("%1: %2").arg(path, fault));
+    return fail(QStringLiteral("%1: %2").arg(path, listing.fault));
 }
 
 } // namespace cli

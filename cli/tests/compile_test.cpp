@@ -256,6 +256,32 @@ TEST(CliCompile, ReportFormsWriteTheUsedAddressFile)
     }
 }
 
+// A used-address file that cannot be written (a directory in its place stops
+// root too) is a warning with the reason in every form; the block is still
+// written and the compile succeeds.
+TEST(CliCompile, EveryFormWarnsAboutAnUnwritableUsedAddressFile)
+{
+    TempProject project(QStringLiteral("GENERIC"), QStringLiteral("100"));
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB3 1")));
+    const QString usedPath = project.dir() + QStringLiteral("/usevinidb.dat");
+    const QString blockPath = project.dir() + QStringLiteral("/project.blk");
+    ASSERT_TRUE(QDir(project.dir()).mkdir(QStringLiteral("usevinidb.dat")));
+    const QByteArray expectedBlock = compileInProcess(project.path()).block;
+    ASSERT_FALSE(expectedBlock.isEmpty());
+    const QByteArray warning = "initdat: warning: " + usedPath.toUtf8() +
+                               ": the used-address file was not written: a directory or other "
+                               "non-file is in its place\n";
+    for (const char *format : {"list", "gcc", "json", "sarif", "gitlab"}) {
+        SCOPED_TRACE(format);
+        QFile::remove(blockPath);
+        const CliResult result = runCli({"compile", project.path(), "--format", format});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, warning);
+        EXPECT_EQ(hexBytes(readFile(blockPath)), hexBytes(expectedBlock));
+        EXPECT_TRUE(QFileInfo(usedPath).isDir());
+    }
+}
+
 TEST(CliDecompile, ReplacesPagesFromBlock)
 {
     TempProject source(QStringLiteral("GENERIC"), QStringLiteral("100"));

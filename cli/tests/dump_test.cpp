@@ -11,6 +11,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -95,6 +98,57 @@ TEST_F(DumpTest, DamagedBlockIsListedUpToItsFirstFault)
     EXPECT_FALSE(out.contains(QStringLiteral("VB2")));
     EXPECT_EQ(r.err.count('\n'), 1);
     EXPECT_TRUE(r.err.contains("page section offset 24: invalid value type tag 17"));
+}
+
+// The text listing and the JSON document show the same values and the same
+// fault, sound or damaged, with the same exit code and message.
+TEST_F(DumpTest, TextAndJsonListTheSameValuesAndFault)
+{
+    const QVector<Page> pages = {{"DATA1", 0}, {"DATA2", 1}};
+    const struct {
+        const char *what;
+        QByteArray block;
+        int values; // listed before the fault
+    } cases[] = {
+        {"sound", soundBlock(), 4},
+        {"fault in the walk",
+         testblock::block(
+             bytes({7, 8, 9, 1}),
+             testblock::section(pages, 4,
+                                desc(3, 0, 0) + desc(3, 1, 1) + desc(2, 0, 0) + desc(3, 0, 5))),
+         3},
+        {"fault before the walk", soundBlock().left(40), 0},
+        {"legacy", testblock::legacyBlock(bytes({0, 1, 0xFE})), 3},
+        {"empty", QByteArray(), 0},
+    };
+    const QRegularExpression valueLine(QStringLiteral("^ +\\d+  (V[BWD]\\d+) "));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(c.block);
+        const CliResult text = runCli({QStringLiteral("dump"), path});
+        const CliResult json = runCli({QStringLiteral("dump"), QStringLiteral("--json"), path});
+        EXPECT_EQ(text.exitCode, json.exitCode);
+        EXPECT_EQ(text.err, json.err);
+        QStringList listed;
+        QString textFault;
+        for (const QString &line : QString::fromUtf8(text.out).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = valueLine.match(line);
+            if (m.hasMatch())
+                listed << m.captured(1);
+            if (line.startsWith(QStringLiteral("fault ")))
+                textFault = line.mid(17);
+        }
+        const QJsonObject doc = QJsonDocument::fromJson(json.out).object();
+        QStringList documented;
+        for (const QJsonValue &v : doc.value(QStringLiteral("values")).toArray())
+            documented << v.toObject().value(QStringLiteral("addressText")).toString();
+        EXPECT_EQ(listed.size(), c.values) << listed.join(' ').toStdString();
+        EXPECT_EQ(listed, documented);
+        if (!c.block.isEmpty()) {
+            EXPECT_EQ(textFault, doc.value(QStringLiteral("fault")).toString());
+        }
+        EXPECT_EQ(text.exitCode == 0, doc.value(QStringLiteral("fault")).isNull());
+    }
 }
 
 TEST_F(DumpTest, FaultsBeforeTheDescriptors)

@@ -6,6 +6,10 @@
 #include "rawsqlite.h"
 #include "testproject.h"
 
+#include "block/blockreader.h"
+#include "decompile/blockrender.h"
+#include "workflows/map/mapsource.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using testblock::bytes;
 using testblock::desc;
@@ -40,6 +46,84 @@ QJsonObject parseObject(const QByteArray &json)
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     EXPECT_TRUE(document.isObject());
     return document.object();
+}
+
+// Every value of a block's map as "address+width page:line text tag flag",
+// sorted, and its pages as "name password".
+struct MapEntries {
+    QStringList values;
+    QStringList pages;
+};
+
+QString entry(int address, int width, const QString &page, int line, const QString &text, int tag,
+              bool continuation)
+{
+    return QStringLiteral("%1+%2 %3:%4 %5 %6 %7")
+        .arg(address)
+        .arg(width)
+        .arg(page)
+        .arg(line)
+        .arg(text)
+        .arg(tag)
+        .arg(continuation ? QStringLiteral("cont") : QStringLiteral("new"));
+}
+
+MapEntries entriesOf(const initdat::MemoryMap &map)
+{
+    MapEntries e;
+    for (const initdat::MapValue &v : map.values)
+        e.values << entry(v.address, v.width, map.pages.value(v.page).name, v.line, v.text, v.tag,
+                          v.continuation);
+    for (const initdat::MapPage &page : map.pages)
+        e.pages << page.name + (page.passwordEnabled ? " pw" : " -");
+    std::sort(e.values.begin(), e.values.end());
+    return e;
+}
+
+// The same from the pages a decompile rebuilds: the rendered values, and the
+// lines "VB<offset>     <byte>" of the page that keeps uncovered bytes.
+MapEntries entriesOfRendering(const decompile::RenderOutput &rendered)
+{
+    MapEntries e;
+    for (const decompile::RenderedValue &v : rendered.values) {
+        QString page;
+        for (const decompile::RenderedPage &p : rendered.pages) {
+            if ((p.pageIndex & 0xFF) == v.pageIndex) {
+                page = p.name;
+                break;
+            }
+        }
+        e.values << entry(v.address, v.width, page, v.line, v.text, v.tag, v.continuation == 1);
+    }
+    for (const decompile::RenderedPage &p : rendered.pages)
+        e.pages << p.name + (p.passwordEnabled ? " pw" : " -");
+    const QStringList fallback = rendered.fallbackText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < fallback.size(); ++i) {
+        const QStringList parts = fallback.at(i).mid(2).split(' ', Qt::SkipEmptyParts);
+        e.values << entry(parts.value(0).toInt(), 1, decompile::fallbackPageName(), i + 1,
+                          parts.value(1), 0, false);
+    }
+    if (!fallback.isEmpty())
+        e.pages << decompile::fallbackPageName() + " -";
+    std::sort(e.values.begin(), e.values.end());
+    return e;
+}
+
+// The map of `block` against the decompile's rendering of it.
+void expectMapIsRendering(const QByteArray &block, int imageLength)
+{
+    initdat::MemoryMap map;
+    initdat::MapFailure failure;
+    ASSERT_TRUE(initdat::mapFromBlock(block, &map, &failure)) << failure.reason.toStdString();
+    const decompile::RenderOutput rendered = decompile::renderBlock(block);
+    ASSERT_TRUE(rendered.success);
+    const MapEntries expected = entriesOfRendering(rendered);
+    const MapEntries actual = entriesOf(map);
+    EXPECT_EQ(actual.values, expected.values);
+    EXPECT_EQ(actual.pages, expected.pages);
+    EXPECT_FALSE(actual.values.isEmpty());
+    EXPECT_TRUE(map.fromBlock);
+    EXPECT_EQ(map.imageLength, imageLength);
 }
 
 // The example project of examples/ (A), its block, and a project B made from
@@ -132,6 +216,19 @@ TEST_F(ExampleMaps, OutputsMatchTheirGoldenFiles)
         expectGolden(c.golden, r.out);
         if (QByteArray(c.golden).endsWith(".json"))
             parseObject(r.out);
+    }
+}
+
+// The map reads the block once and still shows each value on the line of
+// the page that a decompile rebuilds.
+TEST_F(ExampleMaps, BlockMapIsWhatADecompileRebuilds)
+{
+    for (const QString &path : {block(), blockB()}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = readFile(path);
+        blockreader::BlockContents contents;
+        ASSERT_TRUE(blockreader::readBlock(bytes, &contents));
+        expectMapIsRendering(bytes, contents.image.size());
     }
 }
 
@@ -405,6 +502,36 @@ TEST_F(BlockMaps, LinesAndUncoveredBytesAreThoseOfTheRebuiltPages)
     const QJsonArray pageList = doc.value("pages").toArray();
     ASSERT_EQ(pageList.size(), 3);
     EXPECT_TRUE(pageList.at(1).toObject().value("passwordEnabled").toBool());
+}
+
+// Blocks no compile makes: pages whose first value continues a line, page
+// indexes that share their low 8 bits, values that occupy no byte, uncovered
+// bytes, a legacy block.
+TEST_F(BlockMaps, ValuesAreThoseOfTheRebuiltPages)
+{
+    const QVector<Page> twoPages = {{"A", 0}, {"B", 1, 2}};
+    const QVector<Page> sharedIndex = {{"A", 1}, {"B", 257}, {"C", 2, 2}};
+    const struct {
+        const char *what;
+        QByteArray image;
+        QByteArray block;
+    } cases[] = {
+        {"continuations", bytes({0, 0xFF, 1, 2, 3, 0x12, 0x34, 0, 0x80}),
+         testblock::section(twoPages, 5,
+                            gap(2) + desc(3, 1, 0) + desc(29, 1, 0, 0) + desc(3, 1, 0) +
+                                desc(3, 0, 0) + desc(10, 0, 1))},
+        {"shared low index", bytes({5, 6, 7, 8, 9, 0x7F}),
+         testblock::section(sharedIndex, 5,
+                            desc(3, 0, 1) + desc(3, 1, 2) + desc(4, 0, 1) + desc(2, 1, 1) +
+                                desc(3, 0, 2))},
+        {"legacy", bytes({0, 1, 0xFE, 0}), QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray block = c.block.isEmpty() ? testblock::legacyBlock(c.image)
+                                                   : testblock::block(c.image, c.block);
+        expectMapIsRendering(block, c.image.size());
+    }
 }
 
 // No compile writes an empty block: a file of 0 bytes is a failed copy, and

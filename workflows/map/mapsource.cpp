@@ -4,6 +4,7 @@
 #include "workflows/project/projectpages.h"
 #include "workflows/project/storereason.h"
 
+#include "block/blockformat.h"
 #include "block/blockreader.h"
 #include "codegen/pagecompiler.h"
 #include "compiler/projectinput.h"
@@ -19,7 +20,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 namespace initdat {
 
@@ -34,25 +37,78 @@ void sortByAddress(QVector<MapValue> *values)
     });
 }
 
-// The fallback page of a decompile holds one line "VB<offset>     <byte>" per
-// non-zero image byte that no value covers.
-void addFallbackValues(const QString &fallbackText, MemoryMap *map)
+// Line numbers as a decompile writes the page texts: a value starts a new
+// line unless its continuation flag is set; a page whose first value is a
+// continuation begins with that line.
+class LineCounter
 {
-    const QStringList lines = fallbackText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return;
-    const int page = map->pages.size();
-    map->pages.append({decompile::fallbackPageName(), false});
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList parts = lines.at(i).mid(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+public:
+    int lineOf(const blockreader::ValueDescriptor &d)
+    {
+        Page &page = m_pages[d.pageIndex];
+        const bool startsLine = d.continuation != blockformat::continuationFlag;
+        if (!page.started) {
+            page.started = true;
+            page.firstStartsLine = startsLine;
+        }
+        if (startsLine)
+            ++page.lines;
+        return page.firstStartsLine ? page.lines : page.lines + 1;
+    }
+
+private:
+    struct Page {
+        bool started = false;
+        bool firstStartsLine = false;
+        int lines = 0;
+    };
+    std::array<Page, 256> m_pages;
+};
+
+// The values of the descriptors, in descriptor order; marks the bytes they
+// cover in `covered`.
+void addBlockValues(const blockreader::BlockContents &contents,
+                    const QVector<blockreader::ValueDescriptor> &descriptors,
+                    const QHash<int, int> &position, std::vector<char> *covered, MemoryMap *map)
+{
+    const auto *image = reinterpret_cast<const uchar *>(contents.image.constData());
+    LineCounter lines;
+    map->values.reserve(descriptors.size());
+    for (const blockreader::ValueDescriptor &d : descriptors) {
+        std::fill_n(covered->begin() + d.address, d.width, char(1));
         MapValue value;
-        value.address = parts.value(0).toInt();
-        value.width = 1;
-        value.page = page;
-        value.line = i + 1;
-        value.text = parts.value(1);
+        value.address = d.address;
+        value.width = d.width;
+        value.page = position.value(d.pageIndex);
+        value.line = lines.lineOf(d);
+        value.tag = d.tag;
+        value.continuation = d.continuation == blockformat::continuationFlag;
+        value.text = valueformatter::valueText(d.tag, image + d.address, d.width);
         map->values.append(value);
     }
+}
+
+// A decompile keeps every non-zero image byte that no value covers on one
+// more page, one line "VB<offset>     <byte>" each, the byte as a signed
+// decimal number.
+void addFallbackValues(const QByteArray &image, const std::vector<char> &covered, MemoryMap *map)
+{
+    const auto *v = reinterpret_cast<const uchar *>(image.constData());
+    const int page = map->pages.size();
+    int line = 0;
+    for (int i = 0; i < image.size(); ++i) {
+        if (v[i] == 0 || covered[size_t(i)])
+            continue;
+        MapValue value;
+        value.address = i;
+        value.width = 1;
+        value.page = page;
+        value.line = ++line;
+        value.text = QString::number(int(qint8(v[i])));
+        map->values.append(value);
+    }
+    if (line > 0)
+        map->pages.append({decompile::fallbackPageName(), false});
 }
 
 // Compiles the project's pages in memory: nothing is written anywhere.
@@ -111,35 +167,31 @@ bool mapFromBlock(const QByteArray &block, MemoryMap *map, MapFailure *failure)
 {
     *map = MemoryMap();
     map->fromBlock = true;
-    const decompile::RenderOutput rendered = decompile::renderBlock(block);
-    if (!rendered.success) {
-        failure->reason = rendered.fault.text();
+    // The empty block stands for a project without pages.
+    if (block.isEmpty())
+        return true;
+    blockreader::BlockContents contents;
+    if (!blockreader::readBlock(block, &contents)) {
+        failure->reason = contents.failure.text();
+        return false;
+    }
+    QVector<blockreader::ValueDescriptor> descriptors;
+    const block::Fault fault = blockreader::walkDescriptors(contents, &descriptors);
+    if (!fault.isEmpty()) {
+        failure->reason = fault.text();
         return false;
     }
     QHash<int, int> position; // page index (low 8 bits) -> place in the page table
-    for (const decompile::RenderedPage &page : rendered.pages) {
+    for (const blockreader::PageTableEntry &page : contents.pages) {
         if (!position.contains(page.pageIndex & 0xFF))
             position.insert(page.pageIndex & 0xFF, map->pages.size());
-        map->pages.append({page.name, page.passwordEnabled});
+        map->pages.append({QString::fromLocal8Bit(page.name), page.passwordFlag != 0});
     }
-    for (const decompile::RenderedValue &piece : rendered.values) {
-        MapValue value;
-        value.address = piece.address;
-        value.width = piece.width;
-        value.page = position.value(piece.pageIndex);
-        value.line = piece.line;
-        value.tag = piece.tag;
-        value.continuation = piece.continuation == 1;
-        value.text = piece.text;
-        map->values.append(value);
-    }
-    addFallbackValues(rendered.fallbackText, map);
+    std::vector<char> covered(size_t(contents.image.size()), 0);
+    addBlockValues(contents, descriptors, position, &covered, map);
+    addFallbackValues(contents.image, covered, map);
     sortByAddress(&map->values);
-    // The rendering names no image length; the header has it (the image may
-    // end in zero bytes that no value covers).
-    blockreader::BlockContents contents;
-    if (!block.isEmpty() && blockreader::readBlock(block, &contents))
-        map->imageLength = contents.image.size();
+    map->imageLength = contents.image.size();
     return true;
 }
 

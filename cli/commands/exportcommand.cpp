@@ -7,6 +7,7 @@
 #include "workflows/exchange/exportwriter.h"
 #include "workflows/exchange/projectexport.h"
 #include "workflows/project/pagename.h"
+#include "workflows/project/projectmodel.h"
 #include "workflows/project/symbolname.h"
 
 #include "compiler/initdatblkcompiler.h"
@@ -109,10 +110,14 @@ int runExport(const QStringList &arguments)
     if (!requireProject(projectPath))
         return ExitFailed;
 
+    ProjectModel model;
+    ProjectFault fault;
+    if (!readProjectModel(projectPath, &model, &fault))
+        return fail(QStringLiteral("%1: %2").arg(projectPath, fault.text()));
     ExportedProject project;
     QStringList warnings;
     QString error;
-    if (!readProjectForExport(projectPath, &project, &warnings, &error))
+    if (!exportedProjectFromModel(model, &project, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(projectPath, error));
     for (const QString &warning : warnings)
         warn(warning);

@@ -7,6 +7,7 @@
 #include "workflows/exchange/exportreader.h"
 #include "workflows/exchange/projectimport.h"
 #include "workflows/io/samefile.h"
+#include "workflows/project/projectmodel.h"
 #include "workflows/project/storereason.h"
 
 #include <prjproject.h>
@@ -24,7 +25,7 @@ namespace {
 // A new project is built under a temporary name beside its place and moved
 // there only when it is complete, so a failed import leaves no project; an
 // import interrupted by a signal removes the half-built one as it ends.
-int importIntoNewProject(const QString &projectPath, const ExportedProject &project)
+int importIntoNewProject(const QString &projectPath, const ProjectModel &project)
 {
     const QString tempPath =
         QStringLiteral("%1.importing-%2")
@@ -34,10 +35,10 @@ int importIntoNewProject(const QString &projectPath, const ExportedProject &proj
         return fail(
             projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));
     }
-    QString error;
-    if (!importIntoProject(tempPath, project, &error)) {
+    ProjectFault fault;
+    if (!applyProjectModel(tempPath, project, &fault)) {
         QFile::remove(tempPath);
-        return fail(QStringLiteral("%1: %2").arg(projectPath, error));
+        return fail(QStringLiteral("%1: %2").arg(projectPath, fault.text()));
     }
     // QFile::rename never replaces an existing file: a project created
     // meanwhile by someone else stays as it is.
@@ -82,15 +83,16 @@ int runImport(const QStringList &arguments)
                                        "over a file it reads")
                             .arg(projectPath, file));
     }
+    const ProjectModel model = projectModelFromExport(project);
     int result = ExitOk;
     if (!QFileInfo::exists(projectPath)) {
-        result = importIntoNewProject(projectPath, project);
+        result = importIntoNewProject(projectPath, model);
     } else {
         if (!requireProject(projectPath))
             return ExitFailed;
-        QString error;
-        if (!importIntoProject(projectPath, project, &error))
-            return fail(QStringLiteral("%1: %2").arg(projectPath, error));
+        ProjectFault storeFault;
+        if (!applyProjectModel(projectPath, model, &storeFault))
+            return fail(QStringLiteral("%1: %2").arg(projectPath, storeFault.text()));
     }
     // Said once the text without it is stored: an import that failed
     // dropped nothing.

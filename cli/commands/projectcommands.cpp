@@ -5,10 +5,10 @@
 #include "cli/output/infojson.h"
 #include "cli/output/onelinename.h"
 #include "cli/platform/cliio.h"
+#include "workflows/project/projectmodel.h"
 #include "workflows/project/storereason.h"
 
 #include <plctypes.h>
-#include <prjobjectproperty.h>
 #include <prjproject.h>
 #include <prjsymboloperator.h>
 
@@ -94,31 +94,26 @@ int runInfo(const QStringList &arguments)
         return exitCode;
 
     const QString projectPath = line.argument(0);
-    ProjectFacts facts;
+    ProjectModel facts;
     if (!readProjectFacts(projectPath, &facts))
         return ExitFailed;
     if (line.isSet(jsonOption))
         return writeInfoJson(projectPath, facts);
-    const QString &plcType = facts.plcType;
-    const QString &plcVersion = facts.plcVersion;
-    const QList<PrjSymbolEntry> &symbols = facts.symbols;
-    const QStringList &pages = facts.pages;
-    warnAboutAddressSymbols(symbols);
+    warnAboutAddressSymbols(facts.symbols);
     QString text;
-    text += QStringLiteral("PLC type: %1\n").arg(oneLineName(plcType));
-    text += QStringLiteral("PLC version: %1\n").arg(oneLineName(plcVersion));
-    text += QStringLiteral("V memory: %1 bytes\n")
-                .arg(getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")));
-    text += QStringLiteral("Symbols: %1\n").arg(symbols.size());
+    text += QStringLiteral("PLC type: %1\n").arg(oneLineName(facts.plcType));
+    text += QStringLiteral("PLC version: %1\n").arg(oneLineName(facts.plcVersion));
+    text += QStringLiteral("V memory: %1 bytes\n").arg(facts.vSize);
+    text += QStringLiteral("Symbols: %1\n").arg(facts.symbols.size());
     // Page names may hold blanks and parentheses: each list is a count line
     // followed by exactly that many names, one per line, escaped so that no
     // name spans two lines.
+    QStringList pages;
     QStringList protectedPages;
-    for (const QString &page : pages) {
-        PrjObjectProperty property;
-        property.getFromPrj(projectPath, PrjInitDataPages, page);
-        if (property.pwdEnable())
-            protectedPages.append(page);
+    for (const ProjectPage &page : facts.pages) {
+        pages.append(page.name);
+        if (page.passwordEnabled)
+            protectedPages.append(page.name);
     }
     text += QStringLiteral("Pages: %1\n").arg(pages.size());
     for (const QString &page : pages)

@@ -3,26 +3,18 @@
 // pages as one JSON document.
 #pragma once
 
-#include <prjsymboloperator.h>
+#include "workflows/project/projectmodel.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace cli {
 
-struct ProjectFacts {
-    QString plcType;
-    QString plcVersion;
-    QList<PrjSymbolEntry> symbols;
-    QStringList pages;
-};
-
-// Reads the project's PLC type and version, symbols and page names; false,
-// after printing a one-line reason, when the project cannot be read.
-[[nodiscard]] bool readProjectFacts(const QString &projectPath, ProjectFacts *facts);
+// Reads the project (PLC type and version, pages with their protection,
+// symbols) in one snapshot; false, after printing a one-line reason, when
+// the project cannot be read.
+[[nodiscard]] bool readProjectFacts(const QString &projectPath, initdat::ProjectModel *facts);
 
 // Writes the document to standard output; returns the exit code.
-int writeInfoJson(const QString &projectPath, const ProjectFacts &facts);
+int writeInfoJson(const QString &projectPath, const initdat::ProjectModel &facts);
 
 } // namespace cli

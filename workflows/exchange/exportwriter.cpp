@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -341,10 +340,11 @@ private:
 
     const Target &m_target;
     QByteArray m_name; // in the parent; empty once it is no longer ours to remove
+    // Opened before any file of the export is written: a write-back error
+    // of those files is reported by syncfs() on it.
     Fd m_dir;
     Fd m_pages;
     Fd m_oldPages;
-    std::vector<Fd> m_written; // to be synced
 };
 
 bool Staging::create(QString *error)
@@ -419,7 +419,6 @@ bool Staging::writeFile(const ExportedFile &file, QString *error)
     QString reason = out.isOpen() ? QString() : systemReason();
     if (!out.isOpen() || !writeAll(out.get(), file.bytes, &reason))
         return refuse(error, QStringLiteral("%1: cannot write: %2").arg(shown(file.path), reason));
-    m_written.push_back(std::move(out));
     return true;
 }
 
@@ -437,17 +436,14 @@ bool Staging::write(const QList<ExportedFile> &files, QString *error)
     return subdirectories(pagesDirectoryName().toUtf8(), &stagingFd, &oldFd, error);
 }
 
-// All files written first, then each made durable once, then the
-// directories that name them.
+// All files written first, then made durable with the directories that
+// name them in one sync of their file system. A sync per file costs a
+// journal commit and a cache flush of the disk each (an export of 128 pages
+// took ten times longer); one syncfs() costs one, and reports a failed
+// write-back of any of the files, as it happened after m_dir was opened.
 bool Staging::sync(QString *error)
 {
-    for (const Fd &file : m_written) {
-        if (::fsync(file.get()) != 0)
-            return refuse(error, QStringLiteral("%1: cannot save the export: %2")
-                                     .arg(m_target.directory, systemReason()));
-    }
-    m_written.clear();
-    if (::fsync(m_pages.get()) != 0 || ::fsync(m_dir.get()) != 0)
+    if (::syncfs(m_dir.get()) != 0)
         return refuse(error, QStringLiteral("%1: cannot save the export: %2")
                                  .arg(m_target.directory, systemReason()));
     return true;
@@ -487,7 +483,9 @@ bool Staging::exchange(QString *error)
                                  .arg(m_target.directory, reason));
     }
     // The staging name now holds the old export, removed by the destructor.
-    if (::fsync(m_dir.get()) != 0 || ::fsync(parent) != 0)
+    // The exchange and the move of .git changed the parent and both
+    // directories, all on one file system: one sync makes them durable.
+    if (::syncfs(parent) != 0)
         return refuse(error, QStringLiteral("%1: cannot save the export: %2")
                                  .arg(m_target.directory, systemReason()));
     return true;

@@ -13,9 +13,9 @@ namespace initdat {
 // Makes `directory` (created if missing) hold exactly `files`, replacing an
 // earlier export whole; a .git it holds stays in place. The new export is
 // built in a sibling directory ".NAME.initdat-export-XXXXXX", made durable
-// (each file synced once, then the directories) and exchanged with the
-// directory in one step, so the directory holds the old export or the new
-// one, never a mix, also when the export fails or is stopped. A second
+// (all files written, then their file system synced once) and exchanged
+// with the directory in one step, so the directory holds the old export or
+// the new one, never a mix, also when the export fails or is stopped. A second
 // export into the same directory at the same time fails with a clear
 // message (the first holds a lock on the directory). The directory must be
 // empty or hold an earlier export; no symbolic link is followed or accepted

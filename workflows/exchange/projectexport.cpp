@@ -3,87 +3,39 @@
 #include "workflows/exchange/csvreader.h"
 #include "workflows/exchange/manifest.h"
 #include "workflows/exchange/pagefilename.h"
-#include "workflows/io/utf8lines.h"
-
-#include "block/datapagerecord.h"
-
-#include "compiler/initdatblkcompiler.h"
-
-#include <prjobjectproperty.h>
-#include <prjproject.h>
-#include <prjtransaction.h>
 
 #include <QHash>
 
 namespace initdat {
 namespace {
 
-QString reasonOr(const QString &fallback)
+bool exportedPage(const ProjectPage &source, ExportedPage *page, QStringList *warnings,
+                  QString *error)
 {
-    const QString reason = prjLastError();
-    return reason.isEmpty() ? fallback : reason;
-}
-
-// The text as the library reads it (InitDatBlkCompiler::getDatBlock), from
-// the stored bytes, so that bytes that are not UTF-8 are noticed: they are
-// read as U+FFFD.
-bool readPageText(const QString &projectPath, const QString &name, ExportedPage *page,
-                  QStringList *warnings, QString *error)
-{
-    QByteArray content;
-    QByteArray header;
-    QByteArray textBytes;
-    if (!getPrjObjectChildContent(projectPath, PrjInitDataPages, name, content) ||
-        datapagerecord::decode(content, &header, &textBytes) ==
-            datapagerecord::DecodeResult::Truncated) {
-        // A name whose stored bytes are not UTF-8 is read with U+FFFD in
-        // their place, and no page has that name.
-        const QString reason =
-            name.contains(QChar(QChar::ReplacementCharacter)) &&
-                    prjLastError().startsWith(QLatin1String("there is no"))
-                ? QStringLiteral("its name in the project is not UTF-8 (U+FFFD stands for the "
-                                 "bytes that are not), so the page cannot be read by its name")
-                : reasonOr(QStringLiteral("unreadable"));
-        *error = QStringLiteral("cannot read page '%1': %2").arg(name, reason);
+    page->name = source.name;
+    page->file = pageFileName(source.name);
+    if (!source.unreadable.isEmpty()) {
+        *error = QStringLiteral("cannot read page '%1': %2").arg(source.name, source.unreadable);
         return false;
     }
-    page->text = QString::fromLocal8Bit(textBytes.constData(), textBytes.size());
-    QString decoded;
-    int badLine = 0;
-    if (!decodeUtf8Lines(textBytes, &decoded, &badLine)) {
+    page->text = source.text;
+    if (source.firstNonUtf8Line > 0) {
         warnings->append(QStringLiteral("page '%1': line %2 of its text holds bytes that are not "
                                         "UTF-8; the export writes U+FFFD in their place")
-                             .arg(name, QString::number(badLine)));
+                             .arg(source.name, QString::number(source.firstNonUtf8Line)));
     }
-    return true;
-}
-
-bool readPage(const QString &projectPath, const QString &name, ExportedPage *page,
-              QStringList *warnings, QString *error)
-{
-    page->name = name;
-    page->file = pageFileName(name);
-    if (!readPageText(projectPath, name, page, warnings, error))
-        return false;
-    PrjObjectProperty property;
-    property.getFromPrj(projectPath, PrjInitDataPages, name);
-    if (!prjLastError().isEmpty()) {
-        *error =
-            QStringLiteral("cannot read the password of page '%1': %2").arg(name, prjLastError());
-        return false;
-    }
-    page->passwordEnabled = property.pwdEnable();
-    page->hasPassword = property.pwdEnable() || !property.pwd().isEmpty();
+    page->passwordEnabled = source.passwordEnabled;
+    page->hasPassword = source.passwordEnabled || !source.password.isEmpty();
     if (!page->hasPassword)
         return true;
-    page->password = encodedPagePassword(property.pwd());
+    page->password = encodedPagePassword(source.password);
     // The export keeps the bytes a block keeps; an import must be able to
     // store a password that compiles to them again.
     QString restored;
     if (!decodePagePassword(page->password, &restored)) {
         *error = QStringLiteral("the password of page '%1' cannot be kept in the exported form: "
                                 "its first 4 characters do not give 4 whole characters again")
-                     .arg(name);
+                     .arg(source.name);
         return false;
     }
     return true;
@@ -91,48 +43,53 @@ bool readPage(const QString &projectPath, const QString &name, ExportedPage *pag
 
 } // namespace
 
-bool readProjectForExport(const QString &projectPath, ExportedProject *project,
-                          QStringList *warnings, QString *error)
+bool exportedProjectFromModel(const ProjectModel &model, ExportedProject *project,
+                              QStringList *warnings, QString *error)
 {
-    const PrjStoreReadScope scope(projectPath);
-    if (!scope.isActive() ||
-        !getPrjPlcTypeVersion(projectPath, project->plcType, project->plcVersion)) {
-        *error = reasonOr(QStringLiteral("cannot read the project"));
-        return false;
-    }
-    const QStringList names = getPrjObjectChildren(projectPath, PrjInitDataPages);
-    if (names.isEmpty() && !prjLastError().isEmpty()) {
-        *error = prjLastError();
-        return false;
-    }
+    project->plcType = model.plcType;
+    project->plcVersion = model.plcVersion;
+    project->pages.clear();
+    project->pages.reserve(model.pages.size());
     QHash<QString, QString> fileOwners; // lower-cased file name -> page name
-    for (const QString &name : names) {
+    for (const ProjectPage &source : model.pages) {
         ExportedPage page;
-        if (!readPage(projectPath, name, &page, warnings, error))
+        if (!exportedPage(source, &page, warnings, error))
             return false;
         // Two names with one file name would need a hash collision; it is
         // refused rather than resolved, so that file names stay stable.
         const QString key = page.file.toLower();
         if (fileOwners.contains(key)) {
             *error = QStringLiteral("pages '%1' and '%2' would share the file %3")
-                         .arg(fileOwners.value(key), name, page.file);
+                         .arg(fileOwners.value(key), source.name, page.file);
             return false;
         }
-        fileOwners.insert(key, name);
+        fileOwners.insert(key, source.name);
         project->pages.append(page);
     }
-    bool ok = false;
-    project->symbols = getPrjGlobalSymbols(projectPath, &ok);
-    if (!ok) {
-        *error = reasonOr(QStringLiteral("cannot read the symbols"));
+    project->symbols = model.symbols;
+    return true;
+}
+
+bool readProjectForExport(const QString &projectPath, ExportedProject *project,
+                          QStringList *warnings, QString *error)
+{
+    ProjectModel model;
+    ProjectFault fault;
+    if (!readProjectModel(projectPath, &model, &fault)) {
+        *error = fault.text();
         return false;
     }
-    return true;
+    return exportedProjectFromModel(model, project, warnings, error);
 }
 
 QByteArray symbolsCsv(const QList<PrjSymbolEntry> &symbols)
 {
     QString text = QStringLiteral("name,text,comment\n");
+    // Quotes aside, the text is as long as the fields and their separators.
+    int length = text.size();
+    for (const PrjSymbolEntry &symbol : symbols)
+        length += symbol.name.size() + symbol.text.size() + symbol.comment.size() + 3;
+    text.reserve(length);
     for (const PrjSymbolEntry &symbol : symbols) {
         text += csvField(symbol.name) + QLatin1Char(',') + csvField(symbol.text) +
                 QLatin1Char(',') + csvField(symbol.comment) + QLatin1Char('\n');

@@ -4,6 +4,7 @@
 #include "common/initdatexport.h"
 
 #include "workflows/exchange/exportedproject.h"
+#include "workflows/project/projectmodel.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,10 +13,18 @@
 
 namespace initdat {
 
-// Reads the PLC type, every page with its text and protection, and the
-// symbols, all under one read scope. False with a one-line reason; a page
-// text that holds bytes that are not UTF-8 adds a warning (naming the page)
-// to `warnings`.
+// The exported form of a project read by readProjectModel. False with a
+// one-line reason for a page that cannot be read, a password the exported
+// form cannot keep, or two pages that would share a file; a page text that
+// holds bytes that are not UTF-8 adds a warning (naming the page) to
+// `warnings`.
+[[nodiscard]] INITDATBLK_EXPORT bool exportedProjectFromModel(const ProjectModel &model,
+                                                              ExportedProject *project,
+                                                              QStringList *warnings,
+                                                              QString *error);
+
+// readProjectModel, then exportedProjectFromModel: the project read once,
+// under one read scope. False with a one-line reason.
 [[nodiscard]] INITDATBLK_EXPORT bool readProjectForExport(const QString &projectPath,
                                                           ExportedProject *project,
                                                           QStringList *warnings, QString *error);

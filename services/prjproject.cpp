@@ -226,6 +226,23 @@ QStringList prjSideFiles(const QString &projectPath)
             projectPath + QLatin1String("-shm"), buildingPath(projectPath)};
 }
 
+namespace {
+
+// Makes the file's content durable; false with errno set.
+bool syncFile(const QByteArray &nativePath)
+{
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return synced;
+}
+
+} // namespace
+
 bool createPrjProject(const QString &projectPath, const QString &plcType, const QString &plcVersion)
 {
     prjstore::clearError();
@@ -254,6 +271,15 @@ bool createPrjProject(const QString &projectPath, const QString &plcType, const 
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(nativeTemp.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     bool ok = rc == SQLITE_OK;
+    // Nobody sees the file before it is linked into place, so it is built
+    // without a journal and without a sync per statement, in one transaction,
+    // and made durable once before the link.
+    if (ok) {
+        rc = sqlite3_exec(handle,
+                          "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN IMMEDIATE;",
+                          nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK;
+    }
     if (ok) {
         rc = sqlite3_exec(handle, prjstore::kSchema, nullptr, nullptr, nullptr);
         ok = rc == SQLITE_OK;
@@ -276,12 +302,21 @@ bool createPrjProject(const QString &projectPath, const QString &plcType, const 
         sqlite3_finalize(stmt);
         ok = rc == SQLITE_DONE;
     }
+    if (ok) {
+        rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK;
+    }
     if (!ok) {
         prjstore::setError(QStringLiteral("cannot create project %1: %2")
                                .arg(projectPath, handle ? QString::fromUtf8(sqlite3_errmsg(handle))
                                                         : QStringLiteral("out of memory")));
     }
     sqlite3_close_v2(handle);
+    if (ok && !syncFile(nativeTemp)) {
+        prjstore::setError(QStringLiteral("cannot create project %1: %2")
+                               .arg(projectPath, QString::fromLocal8Bit(strerror(errno))));
+        ok = false;
+    }
     if (ok && ::link(nativeTemp.constData(), nativePath.constData()) != 0) {
         prjstore::setError(QStringLiteral("%1 already exists").arg(projectPath));
         ok = false;

@@ -147,6 +147,40 @@ bool setPrjGlobalSymbol(const QString &projectPath, const QString &name, const Q
     });
 }
 
+bool replacePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEntry> &symbols)
+{
+    return prjstore::write(projectPath, [&](Db &db) {
+        for (const PrjSymbolEntry &symbol : symbols) {
+            if (!checkNewSymbol(symbol.name, symbol.text))
+                return false;
+        }
+        Statement clear(db, "DELETE FROM symbols");
+        if (!clear.isValid())
+            return false;
+        int rc = clear.step();
+        Statement insert(db, "INSERT INTO symbols(name, text, comment) VALUES(?1, ?2, ?3)");
+        if (!insert.isValid())
+            return false;
+        for (int i = 0; rc == SQLITE_DONE && i < symbols.size(); ++i) {
+            const PrjSymbolEntry &symbol = symbols.at(i);
+            insert.reset();
+            insert.bind(1, symbol.name)
+                .bind(2, symbol.text)
+                .bind(3, symbol.comment.isNull() ? QStringLiteral("") : symbol.comment);
+            rc = insert.step();
+        }
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT) {
+            prjstore::setError(QStringLiteral("a symbol name comes twice"));
+            return false;
+        }
+        if (rc != SQLITE_DONE) {
+            prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
+            return false;
+        }
+        return prjstore::touchPages(db);
+    });
+}
+
 bool removePrjGlobalSymbol(const QString &projectPath, const QString &name)
 {
     return prjstore::write(projectPath, [&](Db &db) {

@@ -61,6 +61,13 @@ PRJSERVICES_EXPORT bool isPrjAddressFormName(const QString &name);
 // a replaced symbol when `comment` is null. Moves the project's stamp.
 PRJSERVICES_EXPORT bool setPrjGlobalSymbol(const QString &projectPath, const QString &name,
                                            const QString &text, const QString &comment = QString());
+// Makes the symbol table hold exactly `symbols` (comments as given; a null
+// comment is empty), as one store write: one delete, one insert per symbol
+// and one stamp move. Refuses, and changes nothing, when any symbol would
+// be refused by setPrjGlobalSymbol or a name comes twice. Inside an open
+// PrjStoreTransaction it joins that transaction.
+PRJSERVICES_EXPORT bool replacePrjGlobalSymbols(const QString &projectPath,
+                                                const QList<PrjSymbolEntry> &symbols);
 // Removes a global symbol; false when there is none of that name. Moves the
 // project's stamp.
 PRJSERVICES_EXPORT bool removePrjGlobalSymbol(const QString &projectPath, const QString &name);

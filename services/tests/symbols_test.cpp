@@ -50,6 +50,55 @@ TEST(ServicesSymbols, StoredTableAddsReplacesAndRemoves)
 
 // A page line looks a name up before it reads it as an address, so a symbol
 // named like an address would move that address's values elsewhere.
+// The whole table replaced in one write: exactly the given symbols after
+// it, and nothing changed when one of them would be refused.
+TEST(ServicesSymbols, ReplacingTheTableIsAllOrNothing)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    ASSERT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("Old"), QStringLiteral("VB0"),
+                                   QStringLiteral("kept?")));
+    const auto names = [&path]() {
+        QStringList list;
+        for (const PrjSymbolEntry &symbol : getPrjGlobalSymbols(path))
+            list.append(symbol.name + QLatin1Char('=') + symbol.text + QLatin1Char('/') +
+                        symbol.comment);
+        return list;
+    };
+    const QStringList before = names();
+    const struct {
+        const char *what;
+        QList<PrjSymbolEntry> symbols;
+        const char *error;
+    } refused[] = {
+        {"address form",
+         {{QStringLiteral("A"), QStringLiteral("1"), QString()},
+          {QStringLiteral("VW2"), QStringLiteral("2"), QString()}},
+         "\"VW2\" has the form of a V address and cannot be a symbol name"},
+        {"no text",
+         {{QStringLiteral("A"), QString(), QString()}},
+         "a symbol needs a name and a text"},
+        {"name twice",
+         {{QStringLiteral("A"), QStringLiteral("1"), QString()},
+          {QStringLiteral("A"), QStringLiteral("2"), QString()}},
+         "a symbol name comes twice"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(replacePrjGlobalSymbols(path, c.symbols));
+        EXPECT_EQ(prjLastError().toStdString(), c.error);
+        EXPECT_EQ(names(), before);
+    }
+    ASSERT_TRUE(replacePrjGlobalSymbols(
+        path, {{QStringLiteral("Speed"), QStringLiteral("VW4"), QStringLiteral("rpm")},
+               {QStringLiteral("Limit"), QStringLiteral("100"), QString()}}));
+    EXPECT_EQ(names(),
+              QStringList({QStringLiteral("Limit=100/"), QStringLiteral("Speed=VW4/rpm")}));
+    ASSERT_TRUE(replacePrjGlobalSymbols(path, {}));
+    EXPECT_TRUE(names().isEmpty());
+}
+
 TEST(ServicesSymbols, NamesOfAddressFormAreRefused)
 {
     TempProject project;

@@ -35,6 +35,17 @@ cmake -S "$source/tests/host" -B "$work/host" -G Ninja -DCMAKE_PREFIX_PATH="$pre
 cmake --build "$work/host" >/dev/null
 out=$("$work/host/host" "$work/p.idp")
 test "$out" = "Block Size = 2 (bytes), 0 errors."
+# The workflows through the library: the memory map of the project (its V
+# memory) and of its block (the block's image), and an export that equals
+# the command line's export.
+"$cli" compile "$work/p.idp" -o "$work/p.blk" >/dev/null
+test "$("$work/host/host" map "$work/p.idp")" = "2 of 100 bytes used (2.00%), 2 values, 1 used ranges"
+test "$("$work/host/host" map "$work/p.blk")" = "2 of 2 bytes used (100.00%), 2 values, 1 used ranges"
+"$work/host/host" export "$work/p.idp" "$work/host-export"
+"$cli" export "$work/p.idp" "$work/cli-export"
+diff -r "$work/host-export" "$work/cli-export"
+if "$work/host/host" map "$work/missing.blk" 2>"$work/err"; then exit 1; fi
+grep "^host: .*missing.blk" "$work/err" >/dev/null
 
 # Host 2: no CMake, only pkg-config and the compiler.
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
@@ -50,4 +61,4 @@ ldd "$work/host-pc" | grep "libinitdatblk$suffix.so.1 => $prefix/$libdir/" >/dev
 
 # The installed host runs with the installed libraries.
 "$prefix/bin/initdat" info "$work/p.idp" | grep "Pages: 1" >/dev/null
-echo "installed package builds and runs a host through CMake and through pkg-config"
+echo "installed package builds and runs a host (compile, map, export) through CMake and through pkg-config"

@@ -105,7 +105,8 @@ bool readBlockInput(const QString &path, QByteArray *bytes, QString *error)
 bool decodeUtf8(const QByteArray &bytes, QString *text)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
+    // Looked up once: a lookup by name costs more than decoding a line.
+    static QTextCodec *const codec = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString decoded = codec->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)

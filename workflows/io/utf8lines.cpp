@@ -9,8 +9,11 @@ namespace initdat {
 
 bool decodeUtf8Lines(const QByteArray &bytes, QString *text, int *badLine)
 {
-    // No UTF-8 sequence holds the byte of a line feed, so each line decodes
-    // on its own.
+    // The common case decodes in one go; only bytes that are not UTF-8 are
+    // looked for line by line. No UTF-8 sequence holds the byte of a line
+    // feed, so each line decodes on its own.
+    if (decodeUtf8(bytes, text))
+        return true;
     const QList<QByteArray> lines = bytes.split('\n');
     QStringList decoded;
     for (int i = 0; i < lines.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "block/blockreader.h"
 
 #include "block/blockformat.h"
+#include "common/byteorder.h"
 
 #include <zlib.h>
 
@@ -46,11 +47,7 @@ QByteArray legacySection(int imageLength)
     section.append('\0'); // password flag
     section.append('\0'); // page index 0, big-endian
     section.append('\0');
-    const quint32 count = quint32(imageLength);
-    section.append(char(count & 0xFF));
-    section.append(char((count >> 8) & 0xFF));
-    section.append(char((count >> 16) & 0xFF));
-    section.append(char((count >> 24) & 0xFF));
+    common::appendLittleEndian(section, quint32(imageLength));
     for (int i = 0; i < imageLength; ++i) {
         section.append(char(blockformat::TagByteHex));
         section.append('\0');

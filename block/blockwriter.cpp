@@ -1,6 +1,7 @@
 #include "block/blockwriter.h"
 
 #include "block/blockformat.h"
+#include "common/byteorder.h"
 
 #include <prjconvert.h>
 
@@ -9,14 +10,6 @@
 
 namespace blockwriter {
 namespace {
-
-void appendLittleEndian32(QByteArray &out, quint32 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-    out.append(char((value >> 16) & 0xFF));
-    out.append(char((value >> 24) & 0xFF));
-}
 
 void putBigEndian32(QByteArray &block, int offset, int value)
 {
@@ -78,7 +71,7 @@ QByteArray buildSection(const PageEntry *pages, int pageCount, int valueCount,
         section.append(char(page.passwordFlag));
         section.append(shortToByteArray(page.pageIndex));
     }
-    appendLittleEndian32(section, quint32(valueCount));
+    common::appendLittleEndian(section, quint32(valueCount));
     for (const ValueRecord &record : records) {
         if (record.gap > 0)
             section.append(record.gap, char(gapByte));
@@ -135,9 +128,7 @@ QByteArray assembleBlock(const QByteArray &stamp, const QByteArray &vImage,
 
     block.append(vImage);
     block.append(char(sectionMarker));
-    const quint16 sizeHint = quint16(pageSection.size() & 0xFFFF);
-    block.append(char(sizeHint & 0xFF));
-    block.append(char(sizeHint >> 8));
+    common::appendLittleEndian(block, quint16(pageSection.size() & 0xFFFF));
     block.append(compressed.constData() + (compressed.size() - streamSize), streamSize);
 
     putBigEndian32(block, blockLengthOffset, block.size());

@@ -1,5 +1,7 @@
 #include "block/bytecursor.h"
 
+#include <QtEndian>
+
 namespace block {
 
 QString Fault::text() const
@@ -56,7 +58,7 @@ bool ByteCursor::readBigEndian16(const char *what, quint16 *value)
 {
     if (!require(2, what))
         return false;
-    *value = quint16((m_data[m_pos] << 8) | m_data[m_pos + 1]);
+    *value = qFromBigEndian<quint16>(m_data + m_pos);
     m_pos += 2;
     return true;
 }
@@ -65,7 +67,7 @@ bool ByteCursor::readLittleEndian16(const char *what, quint16 *value)
 {
     if (!require(2, what))
         return false;
-    *value = quint16(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+    *value = qFromLittleEndian<quint16>(m_data + m_pos);
     m_pos += 2;
     return true;
 }
@@ -74,8 +76,7 @@ bool ByteCursor::readBigEndian32(const char *what, quint32 *value)
 {
     if (!require(4, what))
         return false;
-    const uchar *p = m_data + m_pos;
-    *value = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+    *value = qFromBigEndian<quint32>(m_data + m_pos);
     m_pos += 4;
     return true;
 }
@@ -84,8 +85,7 @@ bool ByteCursor::readLittleEndian32(const char *what, quint32 *value)
 {
     if (!require(4, what))
         return false;
-    const uchar *p = m_data + m_pos;
-    *value = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    *value = qFromLittleEndian<quint32>(m_data + m_pos);
     m_pos += 4;
     return true;
 }

@@ -1,19 +1,12 @@
 #include "block/datapagerecord.h"
 
 #include "block/bytecursor.h"
+#include "common/byteorder.h"
 
 namespace datapagerecord {
 namespace {
 
 constexpr quint32 nullArrayCount = 0xFFFFFFFFu;
-
-void appendCount(QByteArray &out, quint32 count)
-{
-    out.append(char(count >> 24));
-    out.append(char(count >> 16));
-    out.append(char(count >> 8));
-    out.append(char(count));
-}
 
 // Reads one array; false when its count or bytes run past the end.
 bool readArray(block::ByteCursor &cursor, const char *what, QByteArray *array)
@@ -39,9 +32,9 @@ QByteArray encodeBytes(const QByteArray &textBytes)
 {
     QByteArray out;
     out.reserve(9 + textBytes.size());
-    appendCount(out, 1);
+    common::appendBigEndian(out, quint32(1));
     out.append('\0');
-    appendCount(out, quint32(textBytes.size()));
+    common::appendBigEndian(out, quint32(textBytes.size()));
     out.append(textBytes);
     return out;
 }

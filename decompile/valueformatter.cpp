@@ -2,6 +2,8 @@
 
 #include "block/blockformat.h"
 #include "block/blockreader.h"
+#include "common/byteorder.h"
+#include "common/hexdigits.h"
 #include "syntax/realnarrowing.h"
 
 #include <prjconvert.h>
@@ -22,14 +24,6 @@ namespace {
 // "2#"; a piece adds "\nVD65535    " in front.
 constexpr int pieceCapacity = 64;
 
-quint32 bigEndian(const unsigned char *bytes, int width)
-{
-    quint32 value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 char *putBinary(char *out, quint32 value)
 {
     *out++ = '2';
@@ -49,7 +43,6 @@ char *putBinary(char *out, quint32 value)
 // "16#" and upper-case hexadecimal digits, at least `minDigits` of them.
 char *putHex(char *out, quint32 value, int minDigits)
 {
-    static const char digits[] = "0123456789ABCDEF";
     *out++ = '1';
     *out++ = '6';
     *out++ = '#';
@@ -59,7 +52,7 @@ char *putHex(char *out, quint32 value, int minDigits)
     if (count < minDigits)
         count = minDigits;
     for (int i = count - 1; i >= 0; --i)
-        *out++ = digits[(value >> (4 * i)) & 0xFu];
+        *out++ = common::upperHexDigits[(value >> (4 * i)) & 0xFu];
     return out;
 }
 
@@ -135,18 +128,13 @@ bool readsBackAs(const char *text, const char *end, quint32 bits)
     const auto parsed = std::from_chars(text, end, value);
     if (parsed.ec != std::errc() || parsed.ptr != end)
         return false;
-    float narrowed = 0;
-    if (!syntax::narrowsToSingle(value, &narrowed))
-        return false;
     quint32 readBits = 0;
-    std::memcpy(&readBits, &narrowed, sizeof readBits);
-    return readBits == bits;
+    return syntax::narrowsToSingleBits(value, &readBits) && readBits == bits;
 }
 
 char *putReal(char *out, quint32 bits)
 {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
+    const float value = syntax::singleFromBits(bits);
     if (std::isnan(value))
         return putHex(out, bits, 8);
     if (std::isinf(value)) {
@@ -170,24 +158,24 @@ char *putNumber(char *out, unsigned char tag, const unsigned char *bytes, int wi
     case blockformat::TagByteBinary:
     case blockformat::TagWordBinary:
     case blockformat::TagDWordBinary:
-        return putBinary(out, bigEndian(bytes, width));
+        return putBinary(out, common::getBigEndian(bytes, width));
     case blockformat::TagByteHex:
         return putHex(out, bytes[0], 2);
     case blockformat::TagWordHex:
     case blockformat::TagDWordHex:
-        return putHex(out, bigEndian(bytes, width), 1);
+        return putHex(out, common::getBigEndian(bytes, width), 1);
     case blockformat::TagByteUnsigned:
     case blockformat::TagWordUnsigned:
     case blockformat::TagDWordUnsigned:
-        return putUnsigned(out, bigEndian(bytes, width));
+        return putUnsigned(out, common::getBigEndian(bytes, width));
     case blockformat::TagByteSigned:
         return putSigned(out, qint8(bytes[0]));
     case blockformat::TagWordSigned:
-        return putSigned(out, qint16(bigEndian(bytes, 2)));
+        return putSigned(out, qint16(common::getBigEndian(bytes, 2)));
     case blockformat::TagDWordSigned:
-        return putSigned(out, qint32(bigEndian(bytes, 4)));
+        return putSigned(out, qint32(common::getBigEndian(bytes, 4)));
     case blockformat::TagReal:
-        return putReal(out, bigEndian(bytes, 4));
+        return putReal(out, common::getBigEndian(bytes, 4));
     default:
         return nullptr;
     }

@@ -1,12 +1,13 @@
 #include "syntax/numberliteral.h"
 
 #include "block/blockformat.h"
+#include "common/byteorder.h"
+#include "common/hexdigits.h"
 #include "syntax/errorcodes.h"
 #include "syntax/realnarrowing.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace numberliteral {
 namespace {
@@ -15,13 +16,7 @@ constexpr quint64 beyond32 = quint64(1) << 33; // any magnitude above every limi
 
 int digitValue(ushort u, int base)
 {
-    int v = -1;
-    if (u >= '0' && u <= '9')
-        v = u - '0';
-    else if (u >= 'a' && u <= 'f')
-        v = u - 'a' + 10;
-    else if (u >= 'A' && u <= 'F')
-        v = u - 'A' + 10;
+    const int v = common::hexDigitValue(u);
     return v < base ? v : -1;
 }
 
@@ -69,12 +64,6 @@ const Width &widthOf(int widthCode)
     return doubleWordWidth;
 }
 
-void putBigEndian(quint64 value, int count, unsigned char bytes[4])
-{
-    for (int i = 0; i < count; ++i)
-        bytes[i] = uchar(value >> (8 * (count - 1 - i)));
-}
-
 bool hasPrefix(const QChar *s, int n, const char *prefix, int length)
 {
     if (n < length)
@@ -104,13 +93,11 @@ Result encodeReal(const QChar *s, int n, unsigned char bytes[4], unsigned char *
     const std::from_chars_result read = std::from_chars(text, text + length, d);
     if (read.ec != std::errc() || read.ptr != text + length || !std::isfinite(d))
         return General;
-    float real = 0;
-    if (!syntax::narrowsToSingle(d, &real))
-        return DoesNotFit;
     quint32 bits = 0;
-    std::memcpy(&bits, &real, sizeof bits);
+    if (!syntax::narrowsToSingleBits(d, &bits))
+        return DoesNotFit;
     *tag = blockformat::TagReal;
-    putBigEndian(bits, 4, bytes);
+    common::putBigEndian(bits, 4, bytes);
     return Fits;
 }
 
@@ -125,7 +112,7 @@ Result encodeInfinity(const QChar *s, int n, int widthCode, unsigned char bytes[
     if (widthCode == InitDatByte || widthCode == InitDatWord)
         return DoesNotFit;
     *tag = blockformat::TagReal;
-    putBigEndian(s[0] == QLatin1Char('-') ? 0xFF800000u : 0x7F800000u, 4, bytes);
+    common::putBigEndian(s[0] == QLatin1Char('-') ? 0xFF800000u : 0x7F800000u, 4, bytes);
     return Fits;
 }
 
@@ -180,7 +167,7 @@ Result checkAndEncodeInteger(const QChar *s, int n, int widthCode, unsigned char
         if (magnitude > w.unsignedMax)
             return DoesNotFit;
         *tag = binary ? w.binaryTag : w.hexTag;
-        putBigEndian(magnitude, w.bytes, bytes);
+        common::putBigEndian(magnitude, w.bytes, bytes);
         return Fits;
     }
     const bool sign = n > 0 && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'));
@@ -190,14 +177,14 @@ Result checkAndEncodeInteger(const QChar *s, int n, int widthCode, unsigned char
         if (magnitude > w.unsignedMax)
             return DoesNotFit;
         *tag = w.unsignedTag;
-        putBigEndian(magnitude, w.bytes, bytes);
+        common::putBigEndian(magnitude, w.bytes, bytes);
         return Fits;
     }
     const qint64 value = s[0] == QLatin1Char('-') ? -qint64(magnitude) : qint64(magnitude);
     if (value < w.signedMin || value > w.signedMax)
         return DoesNotFit;
     *tag = w.signedTag;
-    putBigEndian(quint64(value), w.bytes, bytes);
+    common::putBigEndian(quint64(value), w.bytes, bytes);
     return Fits;
 }
 

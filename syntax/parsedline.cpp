@@ -1,6 +1,7 @@
 #include "syntax/parsedline.h"
 
 #include "block/blockformat.h"
+#include "common/byteorder.h"
 #include "syntax/addresssyntax.h"
 #include "syntax/errorcodes.h"
 #include "syntax/numberliteral.h"
@@ -12,7 +13,6 @@
 #include "syntax/valuesyntax.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace syntax {
 namespace {
@@ -162,14 +162,11 @@ int encodeReal(ParsedValue &value)
 {
     bool ok = false;
     const double wide = value.text.toDouble(&ok);
-    float real = 0;
-    if (!ok || !syntax::narrowsToSingle(wide, &real))
-        return InitDatErrWrongSize;
     quint32 bits = 0;
-    std::memcpy(&bits, &real, sizeof bits);
+    if (!ok || !syntax::narrowsToSingleBits(wide, &bits))
+        return InitDatErrWrongSize;
     value.bytes.resize(4);
-    for (int i = 0; i < 4; ++i)
-        value.bytes[i] = char(bits >> (24 - 8 * i));
+    common::putBigEndian(bits, 4, reinterpret_cast<uchar *>(value.bytes.data()));
     value.tag = blockformat::TagReal;
     value.stringLength = 0;
     return InitDatOk;

@@ -1,48 +1,12 @@
 #include "syntax/stringliteral.h"
 
 #include "block/blockformat.h"
+#include "common/dollarescape.h"
+#include "common/hexdigits.h"
 #include "syntax/errorcodes.h"
 
 namespace stringliteral {
 namespace {
-
-int hexDigit(ushort u)
-{
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// The byte of the two-character escape `$` followed by `next`, or -1.
-int letterEscapeByte(ushort next)
-{
-    switch (next) {
-    case '$':
-    case '\'':
-    case '"':
-        return next;
-    case 'L':
-    case 'l':
-    case 'N':
-    case 'n':
-        return 0x0A;
-    case 'P':
-    case 'p':
-        return 0x0C;
-    case 'R':
-    case 'r':
-        return 0x0D;
-    case 'T':
-    case 't':
-        return 0x09;
-    default:
-        return -1;
-    }
-}
 
 // Writes the bytes of the inner text s[0..n) to `out` (room for n bytes) and
 // sets `*count` to their number. InitDatErrSyntax for a quote that is not
@@ -62,26 +26,34 @@ int innerBytes(const QChar *s, int n, char *out, int *count)
             *out++ = char(u);
             continue;
         }
-        if (i + 1 >= n)
+        int byte = 0;
+        i = readEscape(s, n, i, &byte);
+        if (i < 0)
             return InitDatErrSyntax;
-        const int letter = letterEscapeByte(s[i + 1].unicode());
-        if (letter >= 0) {
-            *out++ = char(letter);
-            i += 1;
-            continue;
-        }
-        const int high = hexDigit(s[i + 1].unicode());
-        const int low = i + 2 < n ? hexDigit(s[i + 2].unicode()) : -1;
-        if (high < 0 || low < 0)
-            return InitDatErrSyntax;
-        *out++ = char(high * 16 + low);
-        i += 2;
+        *out++ = char(byte);
     }
     *count = int(out - begin);
     return ascii ? InitDatOk : general;
 }
 
 } // namespace
+
+int readEscape(const QChar *s, int n, int i, int *byte)
+{
+    if (i + 1 >= n)
+        return -1;
+    const int letter = common::letterEscapeByte(s[i + 1].unicode());
+    if (letter >= 0) {
+        *byte = letter;
+        return i + 1;
+    }
+    const int high = common::hexDigitValue(s[i + 1].unicode());
+    const int low = i + 2 < n ? common::hexDigitValue(s[i + 2].unicode()) : -1;
+    if (high < 0 || low < 0)
+        return -1;
+    *byte = high * 16 + low;
+    return i + 2;
+}
 
 int checkAndEncode(const QChar *s, int n, int widthCode, QByteArray *bytes, quint8 *tag,
                    quint8 *stringLength)

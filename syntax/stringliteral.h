@@ -22,4 +22,11 @@ constexpr int general = 1;
 INITDATBLK_EXPORT int checkAndEncode(const QChar *s, int n, int widthCode, QByteArray *bytes,
                                      quint8 *tag, quint8 *stringLength);
 
+// The escape that starts with the `$` at s[i] of the inner text s[0..n): `$`
+// and a letter or sign, or `$` and two hexadecimal digits. Returns the index
+// of its last character and sets `*byte` to the byte it stands for; -1 for an
+// escape that is incomplete or unknown. The one reader of escapes, for the
+// bytes of a literal and for its normal form alike.
+int readEscape(const QChar *s, int n, int i, int *byte);
+
 } // namespace stringliteral

@@ -9,8 +9,6 @@
 
 #include <prjconvert.h>
 
-#include <cstring>
-
 namespace {
 
 // The line checker has accepted the literal for the same width, so the
@@ -20,14 +18,6 @@ namespace {
 QByteArray lowByte(unsigned value)
 {
     return QByteArray(1, char(value & 0xFF));
-}
-
-QByteArray floatBytes(float value)
-{
-    quint32 bits = 0;
-    static_assert(sizeof bits == sizeof value, "single precision real is 32 bits");
-    std::memcpy(&bits, &value, sizeof bits);
-    return intToByteArray(static_cast<unsigned int>(bits));
 }
 
 // The text between the quotes of a string literal.
@@ -131,9 +121,9 @@ QByteArray encodeDoubleWord(const QString &value, char &typeTag, unsigned char &
     if (value.contains(QLatin1Char('.')) || value.contains(QLatin1Char('E')) ||
         value.contains(QLatin1Char('e'))) {
         typeTag = char(TagReal);
-        float real = 0;
-        syntax::narrowsToSingle(value.toDouble(), &real); // checked before encoding
-        return floatBytes(real);
+        quint32 bits = 0;
+        syntax::narrowsToSingleBits(value.toDouble(), &bits); // checked before encoding
+        return intToByteArray(static_cast<unsigned int>(bits));
     }
     if (value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'))) {
         typeTag = char(TagDWordSigned);

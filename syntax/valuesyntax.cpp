@@ -1,7 +1,12 @@
 #include "syntax/valuesyntax.h"
 
+#include "common/dollarescape.h"
+#include "common/hexdigits.h"
 #include "syntax/errorcodes.h"
+#include "syntax/numberliteral.h"
 #include "syntax/realnarrowing.h"
+#include "syntax/stringliteral.h"
+#include "syntax/tokenpatterns.h"
 
 #include <prjconvert.h>
 
@@ -95,70 +100,6 @@ bool fitsDoubleWord(const QString &t)
     return convertsUnsigned(QStringView(t), 10, maxDoubleWord);
 }
 
-int hexDigitValue(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// The letter of the two-character escape that `$` followed by `next`
-// stands for ($$ $' $" $N $P $R $T, letters in either case, $L as $N), or 0
-// when `next` starts no such escape.
-char letterEscape(ushort next)
-{
-    switch (next) {
-    case '$':
-    case '\'':
-    case '"':
-        return char(next);
-    case 'L':
-    case 'l':
-    case 'N':
-    case 'n':
-        return 'N';
-    case 'P':
-    case 'p':
-        return 'P';
-    case 'R':
-    case 'r':
-        return 'R';
-    case 'T':
-    case 't':
-        return 'T';
-    default:
-        return 0;
-    }
-}
-
-// The letter of the two-character escape a byte value is written as, or 0.
-char namedByteEscape(int value)
-{
-    switch (value) {
-    case 0x24:
-        return '$';
-    case 0x27:
-        return '\'';
-    case 0x22:
-        return '"';
-    case 0x0A:
-        return 'N';
-    case 0x0C:
-        return 'P';
-    case 0x0D:
-        return 'R';
-    case 0x09:
-        return 'T';
-    default:
-        return 0;
-    }
-}
-
 // The inner text being rewritten, with what the byte count needs.
 struct NormalForm {
     QString text;
@@ -177,7 +118,7 @@ struct NormalForm {
     // stays an escape because the local encoding may need two bytes for it.
     void appendByte(int value)
     {
-        if (const char letter = namedByteEscape(value)) {
+        if (const char letter = common::escapeLetterOf(value)) {
             appendEscape(letter);
             return;
         }
@@ -185,33 +126,12 @@ struct NormalForm {
             text += QLatin1Char(char(value));
             return;
         }
-        static const char digits[] = "0123456789abcdef";
         text += QLatin1Char('$');
-        text += QLatin1Char(digits[value >> 4]);
-        text += QLatin1Char(digits[value & 0xF]);
+        text += QLatin1Char(common::lowerHexDigits[value >> 4]);
+        text += QLatin1Char(common::lowerHexDigits[value & 0xF]);
         escapeChars += 2;
     }
 };
-
-// Rewrites the escape that starts with the `$` at `s[i]`; returns the index
-// of its last character, or -1 for an escape that is incomplete or unknown.
-int rewriteEscape(const QChar *s, int n, int i, NormalForm &form)
-{
-    if (i + 1 >= n)
-        return -1;
-    if (const char letter = letterEscape(s[i + 1].unicode())) {
-        form.appendEscape(letter);
-        return i + 1;
-    }
-    const int high = hexDigitValue(s[i + 1]);
-    if (high < 0 || i + 2 >= n)
-        return -1;
-    const int low = hexDigitValue(s[i + 2]);
-    if (low < 0)
-        return -1;
-    form.appendByte(high * 16 + low);
-    return i + 2;
-}
 
 // Rewrites the inner text of a string literal into normal form and counts the
 // bytes it stands for; every escape is one byte. False for a quote that is
@@ -233,9 +153,12 @@ bool normalizeInnerText(const QString &inner, QString &out, int &byteCount)
             form.text += s[i];
             continue;
         }
-        i = rewriteEscape(s, n, i, form);
+        // Every escape is written back as its byte is: $41 as A, $l as $N.
+        int byte = 0;
+        i = stringliteral::readEscape(s, n, i, &byte);
         if (i < 0)
             return false;
+        form.appendByte(byte);
     }
     // ASCII is one byte in every local 8-bit encoding; anything else is
     // counted as the local encoding stores it.
@@ -250,6 +173,18 @@ bool normalizeInnerText(const QString &inner, QString &out, int &byteCount)
 bool isValidDigital(const QString &text, int widthCode)
 {
     const QString t = normalizedNumberText(text);
+    // A number token is read by the one-pass reader of the page compiler;
+    // Qt's conversions below read what it passes on (digits outside ASCII,
+    // reals beyond its quick reading) and texts that are no number token.
+    if (isNumberToken(t)) {
+        uchar bytes[4];
+        int count = 0;
+        uchar tag = 0;
+        const numberliteral::Result read =
+            numberliteral::checkAndEncode(t.constData(), t.size(), widthCode, bytes, &count, &tag);
+        if (read != numberliteral::General)
+            return read == numberliteral::Fits;
+    }
     switch (widthCode) {
     case InitDatByte:
         return fitsByteOrWord(t, maxByte, -128, 127);

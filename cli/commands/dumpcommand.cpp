@@ -13,6 +13,7 @@
 #include "decompile/valueformatter.h"
 
 #include <QDateTime>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -40,9 +41,7 @@ QString stampText(const QByteArray &stamp)
     QString bytes = hex(stamp);
     if (stamp.size() < 8)
         return bytes;
-    quint64 ms = 0;
-    for (int i = 0; i < 8; ++i)
-        ms = (ms << 8) | quint8(stamp.at(i));
+    const quint64 ms = qFromBigEndian<quint64>(stamp.constData());
     const quint64 from = 946684800000ULL; // 2000-01-01
     const quint64 to = 7258118400000ULL;  // 2200-01-01
     if (ms < from || ms >= to)

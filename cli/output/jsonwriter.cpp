@@ -1,5 +1,7 @@
 #include "cli/output/jsonwriter.h"
 
+#include "common/hexdigits.h"
+
 #include <charconv>
 
 namespace cli {
@@ -125,7 +127,6 @@ QByteArray JsonWriter::quoted(const QString &text)
 
 void JsonWriter::appendQuoted(QByteArray *out, const QString &text)
 {
-    static const char hexDigits[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
     const int size = utf8.size();
     *out += '"';
@@ -153,8 +154,8 @@ void JsonWriter::appendQuoted(QByteArray *out, const QString &text)
         // Control characters and the HTML-significant "<", ">", "&".
         if (u < 0x20 || u == '<' || u == '>' || u == '&') {
             *out += "\\u00";
-            *out += hexDigits[u >> 4];
-            *out += hexDigits[u & 0xF];
+            *out += common::lowerHexDigits[u >> 4];
+            *out += common::lowerHexDigits[u & 0xF];
             continue;
         }
         // U+2028 and U+2029 (E2 80 A8, E2 80 A9) end a line of a script.

@@ -13,6 +13,34 @@
 
 namespace {
 
+// The reading by Qt's conversions that the value check made on its own before
+// it asked the one-pass reader: kept here as the independent account that
+// both must match, since the value check now answers with the reader.
+bool qtReadingFits(const QString &text, int width)
+{
+    static const qulonglong unsignedMax[] = {0xFF, 0xFFFF, 0xFFFFFFFFu};
+    static const qlonglong signedMin[] = {-128, -32768, -2147483648LL};
+    const qulonglong max = unsignedMax[width];
+    const QString t = text.toUpper();
+    bool ok = false;
+    if (t == QLatin1String("INF") || t == QLatin1String("+INF") || t == QLatin1String("-INF"))
+        return width == 2;
+    if (t.startsWith(QLatin1String("2#")))
+        return t.mid(2).toULongLong(&ok, 2) <= max && ok;
+    if (t.startsWith(QLatin1String("16#")))
+        return t.mid(3).toULongLong(&ok, 16) <= max && ok;
+    if (width == 2 && (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('E')))) {
+        const double wide = t.toDouble(&ok);
+        const float value = float(wide);
+        return ok && !std::isinf(value) && !(wide != 0 && value == 0);
+    }
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
+        const qlonglong value = t.toLongLong(&ok, 10);
+        return ok && value >= signedMin[width] && value <= qlonglong(max / 2);
+    }
+    return t.toULongLong(&ok, 10) <= max && ok;
+}
+
 TEST(NumberLiteral, AgreesWithTheCheckAndTheEncoding)
 {
     const char *const tokens[] = {
@@ -68,8 +96,9 @@ TEST(NumberLiteral, AgreesWithTheCheckAndTheEncoding)
             const numberliteral::Result result = numberliteral::checkAndEncode(
                 text.constData(), text.size(), width, bytes, &count, &tag);
             ASSERT_NE(result, numberliteral::General);
-            const bool fits = isValidDigital(text, width);
+            const bool fits = qtReadingFits(text, width);
             EXPECT_EQ(result == numberliteral::Fits, fits);
+            EXPECT_EQ(isValidDigital(text, width), fits);
             if (!fits)
                 continue;
             char expectedTag = 0;
@@ -110,7 +139,8 @@ GeneralAnswer generalAnswer(const QString &text, int width)
         answer.tag = 23;
         return answer;
     }
-    answer.fits = isValidDigital(text, width);
+    answer.fits = qtReadingFits(text, width);
+    EXPECT_EQ(isValidDigital(text, width), answer.fits);
     char tag = 0;
     unsigned char stringLength = 0;
     answer.bytes = valueencoding::encode(text, width, tag, stringLength);
@@ -224,6 +254,9 @@ TEST(NumberLiteral, DigitsOutsideAsciiTakeTheGeneralPath)
         EXPECT_EQ(
             numberliteral::checkAndEncode(text.constData(), text.size(), 2, bytes, &count, &tag),
             numberliteral::General);
+        // The value check reads them with Qt's conversions, as it always has.
+        for (int width = 0; width <= 2; ++width)
+            EXPECT_EQ(isValidDigital(text, width), qtReadingFits(text, width)) << width;
     }
 }
 

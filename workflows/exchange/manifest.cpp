@@ -1,5 +1,7 @@
 #include "workflows/exchange/manifest.h"
 
+#include "common/hexdigits.h"
+
 #include <plctypes.h>
 
 #include <QStringList>
@@ -43,16 +45,8 @@ struct Token {
 
 bool hexValue(QChar c, int *value)
 {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        *value = u - '0';
-    else if (u >= 'a' && u <= 'f')
-        *value = u - 'a' + 10;
-    else if (u >= 'A' && u <= 'F')
-        *value = u - 'A' + 10;
-    else
-        return false;
-    return true;
+    *value = common::hexDigitValue(c.unicode());
+    return *value >= 0;
 }
 
 // One quoted text starting at `i` (on the opening quote); `i` ends behind
@@ -147,7 +141,8 @@ bool isSkipped(const QString &line)
 
 bool parsePassword(const QString &hex, QByteArray *bytes)
 {
-    static const QString digits = QStringLiteral("0123456789abcdef");
+    // The lower-case digits only: the manifest writes them so.
+    static const QString digits = QString::fromLatin1(common::lowerHexDigits);
     if (hex.size() != 8)
         return false;
     for (const QChar c : hex) {

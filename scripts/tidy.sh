@@ -5,7 +5,7 @@
 #   scripts/tidy.sh [BUILD_DIR [FILE...]]
 # BUILD_DIR (default build-tidy) is configured when it has no
 # compile_commands.json; without FILEs every tracked .cpp of services/,
-# syntax/, codegen/, compiler/, decompile/, block/ and cli/ is checked (not
+# syntax/, codegen/, compiler/, decompile/, block/, workflows/ and cli/ is checked (not
 # their tests/ folders).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -241,6 +241,45 @@ bool syncFile(const QByteArray &nativePath)
     return synced;
 }
 
+// Writes the schema and the PLC type into a new project file. Nobody sees
+// the file before it is linked into place, so it is built without a journal
+// and without a sync per statement, in one transaction; the caller makes it
+// durable once before the link.
+bool fillNewProject(sqlite3 *handle, const QString &plcType, const QString &plcVersion)
+{
+    int rc = sqlite3_exec(handle,
+                          "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN IMMEDIATE;",
+                          nullptr, nullptr, nullptr);
+    bool ok = rc == SQLITE_OK;
+    if (ok) {
+        rc = sqlite3_exec(handle, prjstore::kSchema, nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK;
+    }
+    if (ok) {
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(handle,
+                                "INSERT INTO meta(key, value) VALUES ('format', ?1), "
+                                "('plc_type', ?2), ('plc_version', ?3), ('pages_changed', ?4)",
+                                -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray type = plcType.toUtf8();
+            const QByteArray version = plcVersion.toUtf8();
+            sqlite3_bind_text(stmt, 1, prjstore::kFormatMarker, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, type.constData(), type.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 3, version.constData(), version.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 4, QDateTime::currentMSecsSinceEpoch());
+            rc = sqlite3_step(stmt);
+        }
+        sqlite3_finalize(stmt);
+        ok = rc == SQLITE_DONE;
+    }
+    if (ok) {
+        rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK;
+    }
+    return ok;
+}
+
 } // namespace
 
 bool createPrjProject(const QString &projectPath, const QString &plcType, const QString &plcVersion)
@@ -271,41 +310,8 @@ bool createPrjProject(const QString &projectPath, const QString &plcType, const 
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(nativeTemp.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     bool ok = rc == SQLITE_OK;
-    // Nobody sees the file before it is linked into place, so it is built
-    // without a journal and without a sync per statement, in one transaction,
-    // and made durable once before the link.
-    if (ok) {
-        rc = sqlite3_exec(handle,
-                          "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN IMMEDIATE;",
-                          nullptr, nullptr, nullptr);
-        ok = rc == SQLITE_OK;
-    }
-    if (ok) {
-        rc = sqlite3_exec(handle, prjstore::kSchema, nullptr, nullptr, nullptr);
-        ok = rc == SQLITE_OK;
-    }
-    if (ok) {
-        sqlite3_stmt *stmt = nullptr;
-        rc = sqlite3_prepare_v2(handle,
-                                "INSERT INTO meta(key, value) VALUES ('format', ?1), "
-                                "('plc_type', ?2), ('plc_version', ?3), ('pages_changed', ?4)",
-                                -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray type = plcType.toUtf8();
-            const QByteArray version = plcVersion.toUtf8();
-            sqlite3_bind_text(stmt, 1, prjstore::kFormatMarker, -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 2, type.constData(), type.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 3, version.constData(), version.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 4, QDateTime::currentMSecsSinceEpoch());
-            rc = sqlite3_step(stmt);
-        }
-        sqlite3_finalize(stmt);
-        ok = rc == SQLITE_DONE;
-    }
-    if (ok) {
-        rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-        ok = rc == SQLITE_OK;
-    }
+    if (ok)
+        ok = fillNewProject(handle, plcType, plcVersion);
     if (!ok) {
         prjstore::setError(QStringLiteral("cannot create project %1: %2")
                                .arg(projectPath, handle ? QString::fromUtf8(sqlite3_errmsg(handle))

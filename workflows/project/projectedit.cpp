@@ -44,6 +44,25 @@ bool pageNames(const QString &projectPath, QStringList *names, QString *reason)
 
 } // namespace
 
+bool createProject(const QString &projectPath, const QString &plcType, const QString &plcVersion,
+                   QString *reason)
+{
+    if (getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")) == 0) {
+        *reason =
+            QStringLiteral("PLC type '%1' with version '%2' has no V memory (known types: %3)")
+                .arg(plcType, plcVersion, knownPlcTypes().join(QLatin1String(", ")));
+        return false;
+    }
+    if (QFileInfo::exists(projectPath)) {
+        *reason = QStringLiteral("%1: file exists").arg(projectPath);
+        return false;
+    }
+    if (createPrjProject(projectPath, plcType, plcVersion))
+        return true;
+    *reason = storeMessage(projectPath, QStringLiteral("cannot create the project"));
+    return false;
+}
+
 bool checkProject(const QString &projectPath, QString *reason)
 {
     if (isPrjProject(projectPath))

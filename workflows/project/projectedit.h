@@ -15,6 +15,11 @@ struct PrjSymbolEntry;
 
 namespace initdat {
 
+// Creates an empty project file for a PLC type and version; refuses a type
+// without V memory and an existing file.
+[[nodiscard]] INITDATBLK_EXPORT bool createProject(const QString &projectPath,
+                                                   const QString &plcType,
+                                                   const QString &plcVersion, QString *reason);
 // True when `projectPath` is a project that opens; otherwise why not: the
 // file is missing, or the store's reason ("is not a project", busy, damaged).
 [[nodiscard]] INITDATBLK_EXPORT bool checkProject(const QString &projectPath, QString *reason);

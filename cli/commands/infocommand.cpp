@@ -1,59 +1,15 @@
-// initdat new, initdat info: creating a project and describing it.
+// initdat info: a project's PLC type, V memory, symbols and pages.
 #include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
-#include "cli/commands/projectaccess.h"
 #include "cli/output/infojson.h"
 #include "cli/output/onelinename.h"
 #include "cli/platform/cliio.h"
 #include "workflows/project/projectmodel.h"
-#include "workflows/project/storereason.h"
 
-#include <plctypes.h>
-#include <prjproject.h>
 #include <prjsymboloperator.h>
-
-#include <QFileInfo>
 
 using namespace cli;
 using namespace initdat;
-
-int runNew(const QStringList &arguments)
-{
-    CommandLine line(QStringLiteral("new"),
-                     QStringLiteral("Create a new, empty project file for a PLC type.\n"
-                                    "Known PLC types: %1. The type GENERIC takes its V memory "
-                                    "size in bytes from --plc-version.")
-                         .arg(knownPlcTypes().join(QLatin1String(", "))));
-    line.addArgument(QStringLiteral("PROJECT"),
-                     QStringLiteral("Path of the project file to create."));
-    const QCommandLineOption plcOption(QStringLiteral("plc"), QStringLiteral("PLC type."),
-                                       QStringLiteral("TYPE"));
-    const QCommandLineOption versionOption(
-        QStringLiteral("plc-version"),
-        QStringLiteral("PLC version (for GENERIC: V size in bytes)."), QStringLiteral("VERSION"));
-    line.addOption(plcOption);
-    line.addOption(versionOption);
-    int exitCode = ExitOk;
-    if (!line.parse(arguments, &exitCode))
-        return exitCode;
-    if (!line.isSet(plcOption))
-        return usageError(QStringLiteral("new"), QStringLiteral("missing option --plc"));
-
-    const QString projectPath = line.argument(0);
-    const QString plcType = line.value(plcOption);
-    const QString plcVersion = line.value(versionOption);
-    if (getPlcAddrRange(plcType, plcVersion, QStringLiteral("V")) == 0) {
-        return fail(
-            QStringLiteral("PLC type '%1' with version '%2' has no V memory (known types: %3)")
-                .arg(plcType, plcVersion, knownPlcTypes().join(QLatin1String(", "))));
-    }
-    if (QFileInfo::exists(projectPath))
-        return fail(QStringLiteral("%1: file exists").arg(projectPath));
-    if (!createPrjProject(projectPath, plcType, plcVersion))
-        return fail(
-            projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));
-    return ExitOk;
-}
 
 namespace {
 

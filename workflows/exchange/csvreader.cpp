@@ -128,16 +128,46 @@ bool parseCsv(const QString &text, QList<CsvRecord> *records, int *errorLine, QS
     return Parser(text).run(records, errorLine, error);
 }
 
+namespace {
+
+// A field is quoted when it holds a separator, a quote or a line break, or
+// starts or ends with white space (which a reader would trim).
+bool needsQuotes(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front().isSpace() || value.back().isSpace())
+        return true;
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        if (u == ',' || u == '"' || u == '\n' || u == '\r')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString csvField(const QString &value)
 {
-    const bool needsQuotes = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
-                             value.contains(QLatin1Char('\n')) ||
-                             value.contains(QLatin1Char('\r')) || value.trimmed() != value;
-    if (!needsQuotes)
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString field;
+    appendCsvField(&field, value);
+    return field;
+}
+
+void appendCsvField(QString *out, const QString &value)
+{
+    if (!needsQuotes(value)) {
+        out->append(value);
+        return;
+    }
+    out->append(QLatin1Char('"'));
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"'))
+            out->append(QLatin1Char('"'));
+        out->append(c);
+    }
+    out->append(QLatin1Char('"'));
 }
 
 } // namespace initdat

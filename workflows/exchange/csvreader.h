@@ -25,5 +25,7 @@ struct CsvRecord {
 // One field as parseCsv reads it back: quoted when it holds a comma, quote,
 // line break or surrounding blanks.
 INITDATBLK_EXPORT QString csvField(const QString &value);
+// csvField(value) appended to `out`.
+INITDATBLK_EXPORT void appendCsvField(QString *out, const QString &value);
 
 } // namespace initdat

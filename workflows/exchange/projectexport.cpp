@@ -91,8 +91,12 @@ QByteArray symbolsCsv(const QList<PrjSymbolEntry> &symbols)
         length += symbol.name.size() + symbol.text.size() + symbol.comment.size() + 3;
     text.reserve(length);
     for (const PrjSymbolEntry &symbol : symbols) {
-        text += csvField(symbol.name) + QLatin1Char(',') + csvField(symbol.text) +
-                QLatin1Char(',') + csvField(symbol.comment) + QLatin1Char('\n');
+        appendCsvField(&text, symbol.name);
+        text += QLatin1Char(',');
+        appendCsvField(&text, symbol.text);
+        text += QLatin1Char(',');
+        appendCsvField(&text, symbol.comment);
+        text += QLatin1Char('\n');
     }
     return text.toUtf8();
 }

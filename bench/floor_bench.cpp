@@ -12,13 +12,10 @@
 // the page's bytes, build the page records and replace all pages in one store
 // write.
 //
-// The program also serves the whole-process and peak-memory comparisons:
+// The whole-process comparison uses initdat_floor (bench/floor/), a floor
+// that links none of the project's libraries. This program also writes
+// the generated projects for it:
 //   floor_bench --write-project PATH [PAGES]   writes a generated project
-//   floor_bench --compile-floor-once PATH BLOCK
-//                                              one compile floor of the project
-//                                              whose compiled block is BLOCK
-//   floor_bench --decompile-floor-once PATH BLOCK
-//                                              one decompile floor of BLOCK
 #include "projectgenerator.h"
 
 #include <prjobjectchildren.h>
@@ -336,30 +333,12 @@ BENCHMARK(BM_DecompileFloor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The single-run modes for the peak-memory comparison; -1 when the
-// arguments ask for none of them.
+// The project writer mode; -1 when the arguments do not ask for it.
 int runOnce(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--write-project") == 0) {
         const int pages = argc >= 4 ? std::atoi(argv[3]) : projectgenerator::fullPageCount;
         return projectgenerator::writeProject(QString::fromLocal8Bit(argv[2]), pages) ? 0 : 1;
-    }
-    if (argc >= 4 && std::strcmp(argv[1], "--compile-floor-once") == 0) {
-        // The page section to compress comes from a block the real compile
-        // wrote, so that this process does no compile work of its own.
-        CompileFloorInput in;
-        in.projectPath = QString::fromLocal8Bit(argv[2]);
-        QFile blockFile(QString::fromLocal8Bit(argv[3]));
-        if (!blockFile.open(QIODevice::ReadOnly))
-            return 1;
-        in.section = inflateSection(blockFile.readAll());
-        return !in.section.isEmpty() && compileFloor(in) > 0 ? 0 : 1;
-    }
-    if (argc >= 4 && std::strcmp(argv[1], "--decompile-floor-once") == 0) {
-        QFile blockFile(QString::fromLocal8Bit(argv[3]));
-        if (!blockFile.open(QIODevice::ReadOnly))
-            return 1;
-        return decompileFloor(QString::fromLocal8Bit(argv[2]), blockFile.readAll()) ? 0 : 1;
     }
     return -1;
 }

@@ -16,6 +16,7 @@
 // that links none of the project's libraries. This program also writes
 // the generated projects for it:
 //   floor_bench --write-project PATH [PAGES]   writes a generated project
+#include "floorvalues.h"
 #include "projectgenerator.h"
 
 #include <prjobjectchildren.h>
@@ -39,14 +40,6 @@ namespace {
 
 constexpr int vSize = 65536;
 constexpr int headerSize = 36;
-
-quint32 readBigEndian(const uchar *p, int width)
-{
-    quint32 value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | p[i];
-    return value;
-}
 
 void putBigEndian32(char *p, quint32 value)
 {
@@ -155,43 +148,6 @@ int tagWidth(uchar tag, uchar stringLength, const uchar *image)
     if (tag == 28)
         return 1 + image[0];
     return tag == 30 ? 2 : stringLength;
-}
-
-// A number in the form its tag records, with one conversion: binary "2#...",
-// hexadecimal "16#...", unsigned, signed with its sign, or a real in its
-// shortest form (the real text rule itself is the formatter's business).
-char *putNumber(char *out, uchar tag, const uchar *bytes, int width)
-{
-    const quint32 value = readBigEndian(bytes, width);
-    char *end = out + 40;
-    switch (tag) {
-    case 1:
-    case 9:
-    case 19:
-        out = std::copy_n("2#", 2, out);
-        return std::to_chars(out, end, value, 2).ptr;
-    case 2:
-    case 10:
-    case 20:
-        out = std::copy_n("16#", 3, out);
-        return std::to_chars(out, end, value, 16).ptr;
-    case 4:
-    case 12:
-    case 22: {
-        const int shift = 32 - 8 * width;
-        const qint32 signedValue = qint32(value << shift) >> shift;
-        if (signedValue >= 0)
-            *out++ = '+';
-        return std::to_chars(out, end, signedValue).ptr;
-    }
-    case 23: {
-        float real = 0;
-        std::memcpy(&real, &value, sizeof real);
-        return std::to_chars(out, end, real).ptr;
-    }
-    default:
-        return std::to_chars(out, end, value).ptr;
-    }
 }
 
 // Renders every value of the section in the form its tag records; false when the

@@ -66,7 +66,10 @@ struct CheckedValue {
 class Compiler
 {
 public:
-    Compiler(const CompileInput &input, CompileOutput *output) : in(input), out(*output) {}
+    Compiler(const CompileInput &input, CompileOutput *output, bool withBlock = true)
+        : in(input), out(*output), withBlock(withBlock)
+    {
+    }
     void run();
 
 private:
@@ -91,6 +94,9 @@ private:
 
     const CompileInput &in;
     CompileOutput &out;
+    // False for a check: the value records, page section and block that only
+    // the block needs are not made.
+    const bool withBlock;
     int pageCount = 0;
     int addressLimit = 0;
     QVector<QByteArray> localNames;
@@ -367,7 +373,8 @@ void Compiler::collect(int valueIndex, int start)
     record.stringLength = value.stringLength;
     record.continuation = valueIndex > line.firstValue ? 1 : 0;
     record.pageIndex = quint8(line.page & 0xFF);
-    records.push_back(record);
+    if (withBlock)
+        records.push_back(record);
     if (!in.collectValues)
         return;
     PlacedValue placed;
@@ -437,10 +444,12 @@ void Compiler::assemble()
     Q_ASSERT(imageLength <= addressLimit);
     out.image = QByteArray(tables->image.data(), imageLength);
     out.usedMap = QByteArray(reinterpret_cast<const char *>(tables->usedMap.data()), imageLength);
-    blockwriter::sortAndFillGaps(records);
-    out.pageSection =
-        blockwriter::buildPageSectionFromRecords(entries.data(), pageCount, valueCount, records);
-    out.block = blockwriter::assembleBlock(in.stamp, out.image, out.pageSection);
+    if (withBlock) {
+        blockwriter::sortAndFillGaps(records);
+        out.pageSection = blockwriter::buildPageSectionFromRecords(entries.data(), pageCount,
+                                                                   valueCount, records);
+        out.block = blockwriter::assembleBlock(in.stamp, out.image, out.pageSection);
+    }
     out.valueCount = valueCount;
     out.notices.append(QObject::tr("Block Size = %1 (bytes), 0 errors.").arg(out.image.size()));
     out.outcome = CompileOutput::Compiled;
@@ -457,6 +466,13 @@ CompileOutput compilePages(const CompileInput &input)
 {
     CompileOutput output;
     Compiler(input, &output).run();
+    return output;
+}
+
+CompileOutput checkPages(const CompileInput &input)
+{
+    CompileOutput output;
+    Compiler(input, &output, false).run();
     return output;
 }
 

@@ -86,6 +86,12 @@ struct CompileOutput {
 // diagnostics and notices and writes what it needs.
 INITDATBLK_EXPORT CompileOutput compilePages(const CompileInput &input);
 
+// The same compile for a host that shows only its outcome (an editor's
+// check after every change): the same outcome, diagnostics, notices, image
+// and used map, but no page section and no block are assembled, which
+// spares their time and memory.
+INITDATBLK_EXPORT CompileOutput checkPages(const CompileInput &input);
+
 // The notice for a project whose pages cannot be read.
 INITDATBLK_EXPORT QString unreadableProjectNotice();
 

@@ -223,6 +223,32 @@ TEST(CompilePages, UnreadablePropertiesEndWithTheNoticeAndNoBlock)
 
 // The same pages, passwords and symbols compiled from a project and from
 // memory give the same block, byte for byte.
+// A check gives what a compile gives, but for the block and its page
+// section, on clean pages, on line errors, on overlaps and on a refusal.
+TEST(CompilePages, CheckGivesTheCompileWithoutItsBlock)
+{
+    const codegen::CompileInput inputs[] = {
+        input({{"DATA1", "VB0 1, 2\nVW2 16#1234\nVD4 1.5\nVB8 'AB'"}, {"DATA2", "VB20 \"x$N\""}}),
+        input({{"DATA1", "VB0 300\nVW1 1"}, {"DATA2", "Nowhere 1"}}),
+        input({{"DATA1", "VW0 1"}, {"DATA2", "VB1 2\nVB99 1"}}, 64),
+    };
+    for (const codegen::CompileInput &in : inputs) {
+        const codegen::CompileOutput compiled = codegen::compilePages(in);
+        const codegen::CompileOutput checked = codegen::checkPages(in);
+        EXPECT_EQ(checked.outcome, compiled.outcome);
+        EXPECT_EQ(checked.errorCount, compiled.errorCount);
+        EXPECT_EQ(checked.notices, compiled.notices);
+        EXPECT_EQ(checked.image, compiled.image);
+        EXPECT_EQ(checked.usedMap, compiled.usedMap);
+        ASSERT_EQ(checked.diagnostics.size(), compiled.diagnostics.size());
+        for (int i = 0; i < checked.diagnostics.size(); ++i)
+            EXPECT_EQ(checked.diagnostics.at(i).text, compiled.diagnostics.at(i).text);
+        EXPECT_TRUE(checked.block.isEmpty());
+        EXPECT_TRUE(checked.pageSection.isEmpty());
+    }
+    EXPECT_TRUE(codegen::compilePages(inputs[0]).success());
+}
+
 TEST(CompilePages, SameBlockAsTheProjectCompile)
 {
     TempProject project;

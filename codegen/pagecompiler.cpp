@@ -66,8 +66,9 @@ struct CheckedValue {
 class Compiler
 {
 public:
-    Compiler(const CompileInput &input, CompileOutput *output, bool withBlock = true)
-        : in(input), out(*output), withBlock(withBlock)
+    Compiler(const CompileInput &input, CompileOutput *output, bool withBlock = true,
+             int diagnosticLimit = 0)
+        : in(input), out(*output), withBlock(withBlock), diagnosticLimit(diagnosticLimit)
     {
     }
     void run();
@@ -88,6 +89,7 @@ private:
     void collect(int valueIndex, int start);
     void report(int code, int page, int line, int column, const QString &token);
     void reportAt(int code, int valueIndex);
+    bool full() const;
     QString tokenOf(const CheckedValue &value) const;
     void assemble();
     void fillPageEntries(PageEntry *entries) const;
@@ -97,6 +99,8 @@ private:
     // False for a check: the value records, page section and block that only
     // the block needs are not made.
     const bool withBlock;
+    // Diagnostics kept at most (0: all); errors beyond it are only counted.
+    const int diagnosticLimit;
     int pageCount = 0;
     int addressLimit = 0;
     QVector<QByteArray> localNames;
@@ -173,8 +177,17 @@ bool Compiler::abortUnreadable()
     return false;
 }
 
+bool Compiler::full() const
+{
+    return diagnosticLimit > 0 && out.diagnostics.size() >= diagnosticLimit;
+}
+
 void Compiler::report(int code, int page, int line, int column, const QString &token)
 {
+    if (full()) {
+        ++out.errorCount;
+        return;
+    }
     Diagnostic d;
     d.pageIndex = page;
     d.pageName = in.pages.at(page).name;
@@ -193,7 +206,7 @@ void Compiler::reportAt(int code, int valueIndex)
 {
     const CheckedValue &value = values[size_t(valueIndex)];
     const CheckedLine &line = lines[size_t(value.line)];
-    report(code, line.page, line.number, value.column, tokenOf(value));
+    report(code, line.page, line.number, value.column, full() ? QString() : tokenOf(value));
 }
 
 // The token as the line checker saw it: tabs as blanks.
@@ -469,10 +482,10 @@ CompileOutput compilePages(const CompileInput &input)
     return output;
 }
 
-CompileOutput checkPages(const CompileInput &input)
+CompileOutput checkPages(const CompileInput &input, int diagnosticLimit)
 {
     CompileOutput output;
-    Compiler(input, &output, false).run();
+    Compiler(input, &output, false, qMax(0, diagnosticLimit)).run();
     return output;
 }
 

@@ -89,8 +89,11 @@ INITDATBLK_EXPORT CompileOutput compilePages(const CompileInput &input);
 // The same compile for a host that shows only its outcome (an editor's
 // check after every change): the same outcome, diagnostics, notices, image
 // and used map, but no page section and no block are assembled, which
-// spares their time and memory.
-INITDATBLK_EXPORT CompileOutput checkPages(const CompileInput &input);
+// spares their time and memory. With a `diagnosticLimit` above 0 at most
+// that many diagnostics are kept, the first ones in report order; errorCount
+// and the summary still count every error. A page of garbage then costs its
+// reading, not a message per line.
+INITDATBLK_EXPORT CompileOutput checkPages(const CompileInput &input, int diagnosticLimit = 0);
 
 // The notice for a project whose pages cannot be read.
 INITDATBLK_EXPORT QString unreadableProjectNotice();

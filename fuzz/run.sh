@@ -46,6 +46,8 @@ mkdir -p "$build/findings"
 #   more; a page record holds it behind nine bytes of header array and length;
 # - the round trip's generated project: ten input bytes and more make a line,
 #   so 1024 bytes make a page of up to a hundred lines;
+# - a language server session: 16 KiB, a few pages opened, edited and
+#   asked about in framed JSON;
 # - a block: the 36-byte header, the largest V image (65536 bytes), the
 #   3-byte section prefix and as much again for the page section.
 line_max=1024
@@ -57,6 +59,7 @@ max_len_of() {
     line) echo "$line_max" ;;
     record | record_memory) echo $((page_max + 9)) ;;
     compile_memory) echo "$page_max" ;;
+    lsp) echo 16384 ;;
     roundtrip) echo "$project_max" ;;
     block | block_memory | block_struct) echo "$block_max" ;;
     *) echo 0 ;; # libFuzzer's own guess from the corpus
@@ -79,7 +82,13 @@ for target in "${targets[@]}"; do
   max_len=$(max_len_of "$target")
   echo "== ${target}_fuzzer (${seconds}s, runs ${runs}, max_len ${max_len})"
   start=$(date +%s.%N)
-  if ! (cd "$work" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+  # Qt is built without frame pointers: only the slow unwinder sees through
+  # it to the frame that fuzz/lsan-suppressions.txt names. The language
+  # server target is the one that needs it.
+  asan=${ASAN_OPTIONS:-detect_leaks=1}
+  [ "$target" = lsp ] && asan="$asan:fast_unwind_on_malloc=0"
+  if ! (cd "$work" && ASAN_OPTIONS=$asan \
+        LSAN_OPTIONS=suppressions=$root/fuzz/lsan-suppressions.txt \
         "$out/bin/${target}_fuzzer" "${limit[@]}" -max_len="$max_len" \
         -runs="$runs" -timeout=10 -rss_limit_mb=4096 -jobs=1 -workers=1 \
         -artifact_prefix="$findings/${target}-" -print_final_stats=1 \

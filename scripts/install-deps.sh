@@ -21,6 +21,11 @@ fi
 if [ "${INITDAT_WITH_BROWSER:-0}" = 1 ]; then
   packages+=(chromium default-jre-headless)
 fi
+# Headless Neovim is one of the real clients the language server is tested
+# with (tests/lsp/run-clients.sh).
+if [ "${INITDAT_WITH_EDITORS:-0}" = 1 ]; then
+  packages+=(neovim)
+fi
 if [ "${INITDAT_WITH_COVERAGE:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev llvm)
 fi

@@ -26,7 +26,9 @@ while IFS= read -r -d '' file; do
     esac
     ;;
   esac
-done < <(find . -type d \( -name .git -o -name 'build*' -o -path ./fuzz/corpus \
+# npm's node_modules (editor extension, client tests) hold other people's
+# scripts, installed, not ours.
+done < <(find . -type d \( -name .git -o -name 'build*' -o -name node_modules -o -path ./fuzz/corpus \
   -o -path ./fuzz/corpus-run -o -path ./fuzz/crashes \) -prune -o -type f -print0 | sort -z)
 
 echo "shellcheck.sh: checking ${#files[@]} files"

@@ -5,7 +5,7 @@
 #   scripts/tidy.sh [BUILD_DIR [FILE...]]
 # BUILD_DIR (default build-tidy) is configured when it has no
 # compile_commands.json; without FILEs every tracked .cpp of services/,
-# syntax/, codegen/, compiler/, decompile/, block/, workflows/ and cli/ is checked (not
+# syntax/, codegen/, compiler/, decompile/, block/, workflows/, lsp/ and cli/ is checked (not
 # their tests/ folders).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,13 +17,14 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINITDAT_BUILD_TESTS=OFF >/dev/null
 fi
 # The moc output that the sources include must exist.
-cmake --build "$build_dir" -j2 --target prjservices_autogen initdatblk_autogen initdat_autogen >/dev/null
+cmake --build "$build_dir" -j2 --target prjservices_autogen initdatblk_autogen initdatlsp_autogen initdat_autogen >/dev/null
 
 if [ $# -gt 0 ]; then
   files=("$@")
 else
   mapfile -t files < <(git ls-files -- 'services/*.cpp' 'syntax/*.cpp' 'codegen/*.cpp' \
-    'compiler/*.cpp' 'decompile/*.cpp' 'block/*.cpp' 'workflows/*.cpp' 'cli/*.cpp' | grep -v '/tests/')
+    'compiler/*.cpp' 'decompile/*.cpp' 'block/*.cpp' 'workflows/*.cpp' 'lsp/*.cpp' 'cli/*.cpp' |
+    grep -v '/tests/')
 fi
 
 log=$(mktemp)

@@ -27,6 +27,8 @@ int runDump(const QStringList &arguments);
 int runExport(const QStringList &arguments);
 int runImport(const QStringList &arguments);
 int runCheck(const QStringList &arguments);
+int runFmt(const QStringList &arguments);
+int runLsp(const QStringList &arguments);
 int runMap(const QStringList &arguments);
 int runDiff(const QStringList &arguments);
 int runSize(const QStringList &arguments);

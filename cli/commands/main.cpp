@@ -52,6 +52,10 @@ const char mainHelp[] =
     "  import DIR PROJECT              Create or update a project from exported files.\n"
     "  check [--format gcc|json|sarif|gitlab] [--plc TYPE[:VERSION]] [--symbols CSV]\n"
     "        FILE...|DIR               Check page files or an exported project.\n"
+    "  fmt [--check] FILE...           Print a page file in the canonical layout, or\n"
+    "                                  list the files whose layout would change.\n"
+    "  lsp                             Language server for editors (standard input and\n"
+    "                                  output; see docs/editors.md).\n"
     "  map PROJECT|BLOCK [--json] [--html FILE]\n"
     "                                  V memory map: usage, used and free ranges.\n"
     "  diff A B [--json]               Compare two projects or blocks value by value.\n"
@@ -84,6 +88,8 @@ const CommandEntry commandTable[] = {
     {"", "export", runExport},
     {"", "import", runImport},
     {"", "check", runCheck},
+    {"", "fmt", runFmt},
+    {"", "lsp", runLsp},
     {"", "map", runMap},
     {"", "diff", runDiff},
     {"", "size", runSize},

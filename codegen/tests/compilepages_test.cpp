@@ -249,6 +249,27 @@ TEST(CompilePages, CheckGivesTheCompileWithoutItsBlock)
     EXPECT_TRUE(codegen::compilePages(inputs[0]).success());
 }
 
+// A limited check keeps the first diagnostics and counts all of them, for
+// line errors and for overlaps alike.
+TEST(CompilePages, LimitedCheckKeepsTheFirstAndCountsAll)
+{
+    const codegen::CompileInput inputs[] = {
+        input({{"DATA1", "x\ny\nz\nVB0 300\nw"}}),
+        input({{"DATA1", "VB0 1\nVB0 2\nVB0 3\nVB0 4"}}),
+    };
+    for (const codegen::CompileInput &in : inputs) {
+        const codegen::CompileOutput all = codegen::compilePages(in);
+        const codegen::CompileOutput limited = codegen::checkPages(in, 2);
+        ASSERT_GT(all.diagnostics.size(), 2);
+        ASSERT_EQ(limited.diagnostics.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(limited.diagnostics.at(i).text, all.diagnostics.at(i).text);
+        EXPECT_EQ(limited.errorCount, all.errorCount);
+        EXPECT_EQ(limited.notices, all.notices);
+        EXPECT_EQ(limited.outcome, codegen::CompileOutput::LineErrors);
+    }
+}
+
 TEST(CompilePages, SameBlockAsTheProjectCompile)
 {
     TempProject project;

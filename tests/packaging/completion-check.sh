@@ -47,7 +47,7 @@ complete_line() {
 }
 
 # Commands and their words.
-complete_line "--help|--version|-h|-v|check|compile|decompile|diff|dump|export|import|info|map|new|page|size|symbol" initdat ""
+complete_line "--help|--version|-h|-v|check|compile|decompile|diff|dump|export|fmt|import|info|lsp|map|new|page|size|symbol" initdat ""
 complete_line "page" initdat pa
 complete_line "decompile|diff|dump" initdat d
 complete_line "add|get|list|password|rm|set" initdat page ""

@@ -5,7 +5,8 @@
 // its didChange is written to the moment the diagnostics of that page come
 // back. Hover and completion requests on the edited page are timed the same
 // way. The server's resident memory is read from /proc before any project
-// is open (its fixed start) and after the edits.
+// is open (its fixed start: code paged in on a page of one line) and after
+// the edits.
 //
 //   lsp_client_bench INITDAT [EDITS]
 #include "projectgenerator.h"
@@ -210,6 +211,26 @@ int main(int argc, char **argv)
     send(&server, request(1, "initialize", {{"capabilities", QJsonObject()}}));
     awaitResponse(&server, 1);
     send(&server, notification("initialized", {}));
+    // The fixed start: a server that has checked, hovered and completed on
+    // a page of one line, so that the code of every path is paged in.
+    const QString warmPath = dir.path() + QStringLiteral("/warm.txt");
+    const QString warmUri = QString::fromUtf8(QUrl::fromLocalFile(warmPath).toEncoded());
+    send(&server, notification("textDocument/didOpen",
+                               {{"textDocument", QJsonObject{{"uri", warmUri},
+                                                             {"languageId", "initdat-page"},
+                                                             {"version", 1},
+                                                             {"text", "VW0 1, X\n"}}}}));
+    if (awaitDiagnostics(&server, warmUri) != 1)
+        return 1;
+    const QJsonObject warmAt{{"textDocument", QJsonObject{{"uri", warmUri}}},
+                             {"position", at(0, 1)}};
+    send(&server, request(2, "textDocument/hover", warmAt));
+    awaitResponse(&server, 2);
+    send(&server, request(3, "textDocument/completion", warmAt));
+    awaitResponse(&server, 3);
+    send(&server,
+         notification("textDocument/didClose", {{"textDocument", QJsonObject{{"uri", warmUri}}}}));
+    awaitDiagnostics(&server, warmUri);
     const long startKiB = residentKiB(server.pid, "VmRSS:");
 
     const int pageIndex = 63;

@@ -91,15 +91,45 @@ void findTouching(QVector<IndexedLine> &lines)
 
 } // namespace
 
+void LineIndexCache::prepare(const ProjectAnalysis &analysis)
+{
+    // A symbol or the V size moves what every line assigns.
+    if (symbolsText != analysis.symbolsText || vAreaSize != analysis.input.vAreaSize) {
+        pages.clear();
+        symbolsText = analysis.symbolsText;
+        vAreaSize = analysis.input.vAreaSize;
+    }
+    pages.resize(analysis.input.pages.size());
+}
+
+const QVector<IndexedLine> &LineIndexCache::linesOf(const ProjectAnalysis &analysis, int page)
+{
+    PageLines &kept = pages[page];
+    const QString &text = analysis.input.pages.at(page).text;
+    // The same text is the same buffer: the cache holds a reference to it,
+    // so the buffer cannot be freed and another text take its place.
+    if (kept.text.constData() != text.constData() || kept.text.size() != text.size()) {
+        kept.text = text;
+        kept.lines.clear();
+        indexPage(analysis, page, &kept.lines);
+    }
+    return kept.lines;
+}
+
 LineIndex buildLineIndex(const ProjectAnalysis &analysis, int onlyPage)
 {
     LineIndex index;
     index.vAreaSize = std::clamp(analysis.input.vAreaSize, 0, blockformat::maxVImageSize);
     const int pages = analysis.input.pages.size();
     index.pageStart.reserve(pages + 1);
+    LineIndexCache *cache = onlyPage < 0 ? analysis.lineIndexCache.get() : nullptr;
+    if (cache)
+        cache->prepare(analysis);
     for (int page = 0; page < pages; ++page) {
         index.pageStart.append(index.lines.size());
-        if (onlyPage < 0 || page == onlyPage)
+        if (cache)
+            index.lines += cache->linesOf(analysis, page);
+        else if (onlyPage < 0 || page == onlyPage)
             indexPage(analysis, page, &index.lines);
     }
     index.pageStart.append(index.lines.size());

@@ -53,6 +53,27 @@ private:
     bool coveredByLine(int index, int byte) const;
 };
 
+// The lines of each page as the index takes them before it looks for
+// touching lines, kept from one analysis of a project to the next: after an
+// edit of one page only that page is parsed again.
+class LineIndexCache
+{
+public:
+    // Forgets every page when the symbols or the V size changed.
+    void prepare(const ProjectAnalysis &analysis);
+    // The lines of `page`, parsed again only when its text changed.
+    const QVector<IndexedLine> &linesOf(const ProjectAnalysis &analysis, int page);
+
+private:
+    struct PageLines {
+        QString text;
+        QVector<IndexedLine> lines;
+    };
+    QVector<PageLines> pages;
+    QString symbolsText;
+    int vAreaSize = -1;
+};
+
 // The index of every page, or of page `onlyPage` alone (then lines of other
 // pages neither touch its lines nor take bytes).
 LineIndex buildLineIndex(const ProjectAnalysis &analysis, int onlyPage = -1);

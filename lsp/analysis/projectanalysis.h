@@ -20,6 +20,7 @@
 namespace lsp {
 
 class LineIndex;
+class LineIndexCache;
 
 // The most diagnostics a check keeps (codegen::checkPages' limit): a page of
 // garbage has one per line, and an editor shows none of them past the first
@@ -60,6 +61,9 @@ struct ProjectAnalysis {
     // built when a feature first asks for it and kept with this analysis.
     const LineIndex &lineIndex() const;
     mutable std::shared_ptr<const LineIndex> builtLineIndex;
+    // The pages' lines kept from earlier analyses of the project (may be
+    // null: every page is parsed).
+    std::shared_ptr<LineIndexCache> lineIndexCache;
 
     // The page of a local path, or -1.
     int pageOf(const QString &path) const { return pagePaths.indexOf(path); }

@@ -169,6 +169,7 @@ void Workspace::analyseExport(const QString &root, ProjectState *state) const
         readDisk(root, state);
     auto analysis = std::make_shared<ProjectAnalysis>();
     state->analysis = analysis;
+    analysis->lineIndexCache = state->lineIndexCache;
     analysis->root = root;
     analysis->manifestPath = joined(root, initdat::manifestFileName());
     analysis->symbolsPath = joined(root, initdat::symbolsFileName());
@@ -216,6 +217,7 @@ void Workspace::analysePageFile(const QString &path, ProjectState *state) const
 {
     auto analysis = std::make_shared<ProjectAnalysis>();
     state->analysis = analysis;
+    analysis->lineIndexCache = state->lineIndexCache;
     codegen::SourcePage page;
     page.name = path;
     QString uri = pathToUri(path);

@@ -5,6 +5,7 @@
 // project of its own, checked with the PLC type of the settings.
 #pragma once
 
+#include "lsp/analysis/lineindex.h"
 #include "lsp/analysis/projectanalysis.h"
 #include "lsp/server/documentstore.h"
 
@@ -58,6 +59,7 @@ private:
         QSet<QString> bomPaths;
         QString symbolsText; // symbols.csv as on disk, for its row lines
         std::shared_ptr<ProjectAnalysis> analysis;
+        std::shared_ptr<LineIndexCache> lineIndexCache = std::make_shared<LineIndexCache>();
     };
 
     void readDisk(const QString &root, ProjectState *state) const;

@@ -244,3 +244,46 @@ TEST(LspSession, LoneCarriageReturnsEndLinesForTheClient)
 }
 
 } // namespace
+
+namespace {
+
+QString hoverText(TestClient &client, const QString &path, int line, int character)
+{
+    return client
+        .result("textDocument/hover", {{"textDocument", QJsonObject{{"uri", client.uri(path)}}},
+                                       {"position", lsp::toJson(lsp::Position{line, character})}})
+        .toObject()
+        .value("contents")
+        .toObject()
+        .value("value")
+        .toString();
+}
+
+// The line index keeps the lines of unchanged pages from one check to the
+// next; an edited page, or a changed symbol, must not show stale lines.
+TEST(LspSession, HoverFollowsEditsAndSymbolChanges)
+{
+    QTemporaryDir dir;
+    const QString root =
+        writeExport(dir.path() + "/export", {{"DATA1", "VW0 1\nSpeed 5\n"}, {"DATA2", "VB20 7\n"}},
+                    "name,text,comment\nSpeed,VW10,\n");
+    const QString first = pagePath(root, "DATA1");
+    const QString second = pagePath(root, "DATA2");
+    TestClient client;
+    client.initialize();
+    client.open(first, "VW0 1\nSpeed 5\n");
+    client.open(second, "VB20 7\n");
+    EXPECT_TRUE(hoverText(client, second, 0, 1).contains("VB20"));
+    EXPECT_TRUE(hoverText(client, first, 1, 1).contains("VB10..VB11"));
+    EXPECT_FALSE(hoverText(client, first, 0, 1).contains("DATA2"));
+    // DATA2 now assigns the second byte of DATA1's word: the hover on the
+    // word names the other place, which only the whole project's index knows.
+    client.change(second, lsp::lineRange(0, 2, 4), "1");
+    EXPECT_TRUE(hoverText(client, first, 0, 1).contains("DATA2"))
+        << qPrintable(hoverText(client, first, 0, 1));
+    const QString symbols = root + "/symbols.csv";
+    client.open(symbols, "name,text,comment\nSpeed,VW40,\n");
+    EXPECT_TRUE(hoverText(client, first, 1, 1).contains("VB40..VB41"));
+}
+
+} // namespace

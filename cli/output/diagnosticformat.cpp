@@ -19,14 +19,14 @@ QString jsonString(const QString &text)
     return QString::fromUtf8(JsonWriter::quoted(text));
 }
 
-QString jsonDiagnostic(const Report &report, const codegen::Diagnostic &d)
+QString jsonDiagnostic(const DiagnosticLines &lines, const codegen::Diagnostic &d)
 {
     // One multi-argument arg(): a '%' in a page name or token stays as it is.
     return QStringLiteral("{\"file\": %1, \"page\": %1, \"line\": %2, \"column\": %3, "
                           "\"byteColumn\": %4, \"code\": %5, \"message\": %6, \"token\": %7}")
         .arg(jsonString(d.pageName), QString::number(d.line), QString::number(d.column),
-             QString::number(diagnosticByteColumn(report, d)),
-             QString::number(errorNumber(d.message)), jsonString(d.message), jsonString(d.token));
+             QString::number(lines.byteColumn(d)), QString::number(errorNumber(d.message)),
+             jsonString(d.message), jsonString(d.token));
 }
 
 QString jsonList(const QStringList &items)
@@ -83,27 +83,13 @@ Report failedReport(const QString &subject, const QString &reason)
     return report;
 }
 
-QString diagnosticLine(const Report &report, const codegen::Diagnostic &d)
-{
-    if (d.pageIndex < 0 || d.pageIndex >= report.pageTexts.size())
-        return QString();
-    return pageLine(report.pageTexts.at(d.pageIndex), d.line);
-}
-
-int diagnosticByteColumn(const Report &report, const codegen::Diagnostic &d)
-{
-    if (d.pageIndex < 0 || d.pageIndex >= report.pageTexts.size())
-        return d.column;
-    return byteColumn(diagnosticLine(report, d), d.column);
-}
-
-QStringList diagnosticFingerprints(const Report &report)
+QStringList diagnosticFingerprints(const Report &report, const DiagnosticLines &lines)
 {
     QStringList fingerprints;
     QHash<QString, int> seen; // fingerprint of occurrence 0 -> diagnostics so far
     for (const codegen::Diagnostic &d : report.output.diagnostics) {
         const QString rule = ruleId(errorNumber(d.message));
-        const QString text = diagnosticLine(report, d);
+        const QString text = lines.line(d);
         const QString first = lineFingerprint(rule, d.pageName, text, 0);
         const int occurrence = seen.value(first);
         seen.insert(first, occurrence + 1);
@@ -115,20 +101,22 @@ QStringList diagnosticFingerprints(const Report &report)
 
 QByteArray gccReport(const Report &report)
 {
+    const DiagnosticLines lines(report.pageTexts);
     QString text;
     for (const codegen::Diagnostic &d : report.output.diagnostics) {
         text += d.pageName + QLatin1Char(':') + QString::number(d.line) + QLatin1Char(':') +
-                QString::number(diagnosticByteColumn(report, d)) + QLatin1String(": error: ") +
-                d.message + QLatin1Char('\n');
+                QString::number(lines.byteColumn(d)) + QLatin1String(": error: ") + d.message +
+                QLatin1Char('\n');
     }
     return text.toUtf8();
 }
 
 QByteArray jsonReport(const Report &report)
 {
+    const DiagnosticLines lines(report.pageTexts);
     QStringList diagnostics;
     for (const codegen::Diagnostic &d : report.output.diagnostics)
-        diagnostics.append(jsonDiagnostic(report, d));
+        diagnostics.append(jsonDiagnostic(lines, d));
     QStringList notices;
     for (const QString &notice : report.notices())
         notices.append(jsonString(notice));

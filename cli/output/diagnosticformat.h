@@ -2,6 +2,7 @@
 // error, a JSON document, a SARIF log or a GitLab code quality report.
 #pragma once
 
+#include "cli/output/diagnosticlines.h"
 #include "codegen/pagecompiler.h"
 
 #include <QByteArray>
@@ -53,13 +54,9 @@ QByteArray gccReport(const Report &report);
 // and the summary (success, blockSize, errorCount).
 QByteArray jsonReport(const Report &report);
 
-// The 1-based column of `d` in UTF-8 bytes; its UTF-16 column when the page
-// text is not known.
-int diagnosticByteColumn(const Report &report, const codegen::Diagnostic &d);
-// The text of the line of `d`; empty when the page text is not known.
-QString diagnosticLine(const Report &report, const codegen::Diagnostic &d);
-// The fingerprint of every diagnostic, in report order.
-QStringList diagnosticFingerprints(const Report &report);
+// The fingerprint of every diagnostic, in report order; `lines` are those of
+// the report's page texts.
+QStringList diagnosticFingerprints(const Report &report, const DiagnosticLines &lines);
 
 // Writes the report in `format` on standard output. With gcc, the notices
 // of a compile that produced no block (the summary, a page that cannot be

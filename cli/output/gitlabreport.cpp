@@ -45,7 +45,8 @@ QStringList stopNotices(const Report &report)
 
 QByteArray gitlabReport(const Report &report)
 {
-    const QStringList fingerprints = diagnosticFingerprints(report);
+    const QStringList fingerprints =
+        diagnosticFingerprints(report, DiagnosticLines(report.pageTexts));
     JsonWriter json;
     json.beginArray();
     for (int i = 0; i < report.output.diagnostics.size(); ++i) {

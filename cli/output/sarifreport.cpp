@@ -150,7 +150,8 @@ void writeInvocation(JsonWriter *json, const Report &report)
     json->endArray();
 }
 
-void writeLocation(JsonWriter *json, const Report &report, const codegen::Diagnostic &d)
+void writeLocation(JsonWriter *json, const Report &report, const DiagnosticLines &lines,
+                   const codegen::Diagnostic &d)
 {
     json->key("locations");
     json->beginArray();
@@ -170,7 +171,7 @@ void writeLocation(JsonWriter *json, const Report &report, const codegen::Diagno
     json->field("startColumn", qMax(1, d.column));
     if (!d.token.isEmpty())
         json->field("endColumn", qMax(1, d.column) + int(d.token.size()));
-    const QString line = diagnosticLine(report, d);
+    const QString line = lines.line(d);
     if (!line.isEmpty())
         writeText(json, "snippet", line);
     json->endObject();
@@ -181,7 +182,8 @@ void writeLocation(JsonWriter *json, const Report &report, const codegen::Diagno
 
 void writeResults(JsonWriter *json, const Report &report)
 {
-    const QStringList fingerprints = diagnosticFingerprints(report);
+    const DiagnosticLines lines(report.pageTexts);
+    const QStringList fingerprints = diagnosticFingerprints(report, lines);
     json->key("results");
     json->beginArray();
     for (int i = 0; i < report.output.diagnostics.size(); ++i) {
@@ -193,7 +195,7 @@ void writeResults(JsonWriter *json, const Report &report)
             json->field("ruleIndex", ruleIndex(number));
         json->field("level", "error");
         writeText(json, "message", d.message);
-        writeLocation(json, report, d);
+        writeLocation(json, report, lines, d);
         json->key("partialFingerprints");
         json->beginObject(JsonWriter::Compact);
         json->field("initdatLineHash/v1", fingerprints.at(i));

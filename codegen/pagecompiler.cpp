@@ -66,9 +66,9 @@ struct CheckedValue {
 class Compiler
 {
 public:
-    Compiler(const CompileInput &input, CompileOutput *output, bool withBlock = true,
-             int diagnosticLimit = 0)
-        : in(input), out(*output), withBlock(withBlock), diagnosticLimit(diagnosticLimit)
+    Compiler(const CompileInput &input, CompileOutput *output, bool makeBlock = true,
+             int keepDiagnostics = 0)
+        : in(input), out(*output), withBlock(makeBlock), diagnosticLimit(keepDiagnostics)
     {
     }
     void run();

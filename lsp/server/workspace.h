@@ -22,7 +22,7 @@ namespace lsp {
 class Workspace
 {
 public:
-    explicit Workspace(const DocumentStore &documents) : documents(documents) {}
+    explicit Workspace(const DocumentStore &openDocuments) : documents(openDocuments) {}
 
     // The PLC type ("TYPE[:VERSION]") of page files outside an export; an
     // empty text gives the largest V memory of the built-in types, as the

@@ -32,20 +32,6 @@ int ProjectAnalysis::compileCharacter(int page, int line, int editorCharacter) c
     return shifted ? qMax(0, editorCharacter - 1) : editorCharacter;
 }
 
-syntax::SymbolLookup symbolLookup(const QList<PrjSymbolEntry> &symbols)
-{
-    auto table = std::make_shared<QHash<QString, QString>>();
-    for (const PrjSymbolEntry &symbol : symbols)
-        table->insert(symbol.name, symbol.text);
-    return [table](QString &name, QString *standsFor) {
-        const auto it = table->constFind(name);
-        if (it == table->constEnd())
-            return syntax::symbolNotFound;
-        *standsFor = it.value();
-        return syntax::symbolFound;
-    };
-}
-
 QHash<QString, int> symbolRowLines(const QString &csvText)
 {
     QHash<QString, int> rows;

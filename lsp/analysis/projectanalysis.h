@@ -75,10 +75,6 @@ struct ProjectAnalysis {
     int compileCharacter(int page, int line, int editorCharacter) const;
 };
 
-// The lookup of the line checker over `symbols`: a name stands for its text
-// when it is exactly the name of a symbol.
-syntax::SymbolLookup symbolLookup(const QList<PrjSymbolEntry> &symbols);
-
 // The 0-based line of each record of a symbols CSV by its first field (the
 // name), for definitions and references.
 QHash<QString, int> symbolRowLines(const QString &csvText);

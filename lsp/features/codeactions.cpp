@@ -5,6 +5,7 @@
 #include "lsp/features/completion.h"
 #include "lsp/features/linecontext.h"
 #include "syntax/errorcodes.h"
+#include "workflows/exchange/exportmap.h"
 
 #include <prjsymboloperator.h>
 
@@ -62,7 +63,7 @@ bool fixHolds(const ProjectAnalysis &analysis, const codegen::Diagnostic &target
     if (!fix.symbol.name.isEmpty()) {
         QList<PrjSymbolEntry> symbols = analysis.symbols;
         symbols.append(fix.symbol);
-        input.lookup = symbolLookup(symbols);
+        input.lookup = initdat::symbolLookupOf(symbols);
     }
     input.collectValues = false;
     const codegen::CompileOutput output = codegen::checkPages(input, maxDiagnostics);

@@ -28,6 +28,17 @@ bool readRequestPosition(const QJsonValue &params, Position *position, Server::F
 
 } // namespace
 
+QJsonValue Server::atPosition(const QJsonValue &params, Failure *failure, PositionFeature feature)
+{
+    Target t;
+    Position position;
+    if (!target(params, &t, failure) || t.page < 0 ||
+        !readRequestPosition(params, &position, failure))
+        return QJsonValue();
+    const Position at = fromClientPosition(*t.analysis, t.page, position);
+    return toClientPositions(*t.analysis, t.page, feature(*t.analysis, t.page, at));
+}
+
 bool Server::target(const QJsonValue &params, Target *found, Failure *failure)
 {
     const QString uri = params.toObject()
@@ -53,38 +64,20 @@ bool Server::target(const QJsonValue &params, Target *found, Failure *failure)
 
 QJsonValue Server::hover(const QJsonValue &params, Failure *failure)
 {
-    Target t;
-    Position position;
-    if (!target(params, &t, failure) || t.page < 0 ||
-        !readRequestPosition(params, &position, failure))
-        return QJsonValue();
-    return toClientPositions(
-        *t.analysis, t.page,
-        lsp::hover(*t.analysis, t.page, fromClientPosition(*t.analysis, t.page, position)));
+    return atPosition(params, failure, lsp::hover);
 }
 
 QJsonValue Server::completion(const QJsonValue &params, Failure *failure)
 {
-    Target t;
-    Position position;
-    if (!target(params, &t, failure) || t.page < 0 ||
-        !readRequestPosition(params, &position, failure))
-        return QJsonValue();
-    return toClientPositions(
-        *t.analysis, t.page,
-        lsp::completion(*t.analysis, t.page, fromClientPosition(*t.analysis, t.page, position)));
+    return atPosition(params, failure,
+                      [](const ProjectAnalysis &analysis, int page, const Position &position) {
+                          return QJsonValue(lsp::completion(analysis, page, position));
+                      });
 }
 
 QJsonValue Server::definition(const QJsonValue &params, Failure *failure)
 {
-    Target t;
-    Position position;
-    if (!target(params, &t, failure) || t.page < 0 ||
-        !readRequestPosition(params, &position, failure))
-        return QJsonValue();
-    return toClientPositions(
-        *t.analysis, t.page,
-        lsp::definition(*t.analysis, t.page, fromClientPosition(*t.analysis, t.page, position)));
+    return atPosition(params, failure, lsp::definition);
 }
 
 QJsonValue Server::references(const QJsonValue &params, Failure *failure)

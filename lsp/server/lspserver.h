@@ -5,6 +5,7 @@
 // out through the sink, so that tests and the fuzz target drive it in memory.
 #pragma once
 
+#include "lsp/protocol/lspjson.h"
 #include "lsp/server/diagnosticspublisher.h"
 #include "lsp/server/documentstore.h"
 #include "lsp/server/workspace.h"
@@ -79,6 +80,11 @@ private:
         int page = -1; // -1: the project's symbols.csv
     };
     bool target(const QJsonValue &params, Target *found, Failure *failure);
+    // A request at one position of a page (hover, completion, definition):
+    // the position taken from the client's lines, the result given back on
+    // them.
+    using PositionFeature = QJsonValue (*)(const ProjectAnalysis &, int, const Position &);
+    QJsonValue atPosition(const QJsonValue &params, Failure *failure, PositionFeature feature);
 
     static const QHash<QString, RequestHandler> &requestHandlers();
     static const QHash<QString, NotificationHandler> &notificationHandlers();

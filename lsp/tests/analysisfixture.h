@@ -6,6 +6,7 @@
 
 #include "lsp/analysis/projectanalysis.h"
 #include "lsp/protocol/lspjson.h"
+#include "workflows/exchange/exportmap.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -59,7 +60,7 @@ struct AnalysisFixture {
             a.symbolRows = lsp::symbolRowLines(csv);
             a.symbolsText = csv;
         }
-        a.input.lookup = lsp::symbolLookup(symbols);
+        a.input.lookup = initdat::symbolLookupOf(symbols);
         a.input.vAreaSize = vAreaSize;
         a.input.collectValues = false;
         a.output = codegen::checkPages(a.input);

@@ -10,11 +10,7 @@
 
 namespace initdat {
 
-namespace {
-
-// A name stands for a symbol's text when it is exactly the symbol's name, as
-// the project's symbol table looks names up.
-syntax::SymbolLookup lookupOf(const QList<PrjSymbolEntry> &symbols)
+syntax::SymbolLookup symbolLookupOf(const QList<PrjSymbolEntry> &symbols)
 {
     auto table = std::make_shared<QHash<QString, QString>>();
     for (const PrjSymbolEntry &symbol : symbols)
@@ -27,8 +23,6 @@ syntax::SymbolLookup lookupOf(const QList<PrjSymbolEntry> &symbols)
         return syntax::symbolFound;
     };
 }
-
-} // namespace
 
 bool compileInputOfExport(const ExportedProject &project, codegen::CompileInput *input,
                           QString *error)
@@ -55,7 +49,7 @@ bool compileInputOfExport(const ExportedProject &project, codegen::CompileInput 
         }
         input->pages.append(page);
     }
-    input->lookup = lookupOf(project.symbols);
+    input->lookup = symbolLookupOf(project.symbols);
     return true;
 }
 

@@ -15,6 +15,11 @@
 
 namespace initdat {
 
+// The line checker's lookup of `symbols`: a name stands for a symbol's text
+// when it is exactly the symbol's name, as the project's symbol table looks
+// names up.
+INITDATBLK_EXPORT syntax::SymbolLookup symbolLookupOf(const QList<PrjSymbolEntry> &symbols);
+
 // The compile input of an exported project: its pages with their protection,
 // the V memory of its PLC type and a lookup of its global symbols. False with
 // a reason when the PLC type names no V memory.

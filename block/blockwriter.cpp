@@ -72,15 +72,21 @@ QByteArray buildSection(const PageEntry *pages, int pageCount, int valueCount,
         section.append(shortToByteArray(page.pageIndex));
     }
     common::appendLittleEndian(section, quint32(valueCount));
+    // The descriptors are written straight into the bytes counted above,
+    // not appended one byte at a time.
+    const int head = section.size();
+    section.resize(size);
+    char *out = section.data() + head;
     for (const ValueRecord &record : records) {
         if (record.gap > 0)
-            section.append(record.gap, char(gapByte));
-        section.append(record.typeTag);
-        section.append(char(record.continuation));
-        section.append(char(record.pageIndex));
+            out = std::fill_n(out, record.gap, char(gapByte));
+        *out++ = record.typeTag;
+        *out++ = char(record.continuation);
+        *out++ = char(record.pageIndex);
         if (tagHasStringLength(uchar(record.typeTag)))
-            section.append(char(record.stringLength));
+            *out++ = char(record.stringLength);
     }
+    section.resize(int(out - section.constData()));
     return section;
 }
 

@@ -10,6 +10,7 @@
 
 #include "block/blockformat.h"
 #include "block/blockwriter.h"
+#include "syntax/borrowedline.h"
 #include "syntax/errorcodes.h"
 
 #include <prjconvert.h>
@@ -257,7 +258,8 @@ void Compiler::checkPage(int page)
     for (;;) {
         const int end = text.indexOf(QLatin1Char('\n'), from);
         const int length = (end < 0 ? text.size() : end) - from;
-        syntax::parseLine(text.constData() + from, length, in.lookup, in.vAreaSize, &parsed);
+        syntax::parseBorrowedLine(text.constData() + from, length, in.lookup, in.vAreaSize,
+                                  &parsed);
         checkOneLine(page, number, from, parsed);
         if (end < 0)
             break;

@@ -25,9 +25,10 @@ syntax::SymbolLookup lookupThrough(PrjSymbolOperator *symbols)
 
 namespace {
 
-// Takes one page as the store gave it; false when its record is damaged,
-// which makes it as unreadable as a missing one.
-bool takePage(const PrjObjectChild &child, codegen::SourcePage *page)
+// Takes one page as the store gave it, and lets its record go, so that the
+// records and the page texts made of them are not all held at once; false
+// when its record is damaged, which makes it as unreadable as a missing one.
+bool takePage(PrjObjectChild &child, codegen::SourcePage *page)
 {
     PrjObjectProperty property = child.property; // its getters are not const
     page->passwordEnabled = property.pwdEnable();
@@ -39,6 +40,7 @@ bool takePage(const PrjObjectChild &child, codegen::SourcePage *page)
         page->textUnreadable = true;
         return false;
     }
+    child.content = QByteArray();
     page->text = QString::fromLocal8Bit(text.constData(), text.size());
     return true;
 }
@@ -64,7 +66,7 @@ bool read(const QString &projectPath, codegen::CompileInput *input)
     for (int i = 0; i < children.size(); ++i)
         input->pages[i].name = children.at(i).name;
     for (int i = 0; i < children.size(); ++i) {
-        if (!takePage(children.at(i), &input->pages[i]))
+        if (!takePage(children[i], &input->pages[i]))
             break;
     }
     input->stamp = getInitDataBlkDateTimeStamp(projectPath);

@@ -8,21 +8,44 @@
 
 namespace prjstore {
 
+// The statements that create a project's schema. Each text is also what
+// SQLite records for it in sqlite_master, so the check below compares with
+// the very strings the schema is created from.
+#define PRJ_META_TABLE "CREATE TABLE meta(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID"
+#define PRJ_OBJECTS_TABLE                                                                          \
+    "CREATE TABLE objects("                                                                        \
+    "  id INTEGER PRIMARY KEY,"                                                                    \
+    "  kind INTEGER NOT NULL,"                                                                     \
+    "  name TEXT NOT NULL,"                                                                        \
+    "  position INTEGER NOT NULL,"                                                                 \
+    "  content BLOB NOT NULL DEFAULT x'',"                                                         \
+    "  pwd TEXT NOT NULL DEFAULT '',"                                                              \
+    "  pwd_enable INTEGER NOT NULL DEFAULT 0,"                                                     \
+    "  UNIQUE(kind, name))"
+#define PRJ_OBJECTS_ORDER "CREATE INDEX objects_order ON objects(kind, position)"
+#define PRJ_SYMBOLS_TABLE                                                                          \
+    "CREATE TABLE symbols(name TEXT PRIMARY KEY, text TEXT NOT NULL,"                              \
+    "  comment TEXT NOT NULL DEFAULT '') WITHOUT ROWID"
+
 const char *const kSchema = "PRAGMA application_id = 1229213745;"
-                            "PRAGMA user_version = 1;"
-                            "CREATE TABLE meta(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;"
-                            "CREATE TABLE objects("
-                            "  id INTEGER PRIMARY KEY,"
-                            "  kind INTEGER NOT NULL,"
-                            "  name TEXT NOT NULL,"
-                            "  position INTEGER NOT NULL,"
-                            "  content BLOB NOT NULL DEFAULT x'',"
-                            "  pwd TEXT NOT NULL DEFAULT '',"
-                            "  pwd_enable INTEGER NOT NULL DEFAULT 0,"
-                            "  UNIQUE(kind, name));"
-                            "CREATE INDEX objects_order ON objects(kind, position);"
-                            "CREATE TABLE symbols(name TEXT PRIMARY KEY, text TEXT NOT NULL,"
-                            "  comment TEXT NOT NULL DEFAULT '') WITHOUT ROWID;";
+                            "PRAGMA user_version = 1;" PRJ_META_TABLE ";" PRJ_OBJECTS_TABLE
+                            ";" PRJ_OBJECTS_ORDER ";" PRJ_SYMBOLS_TABLE ";";
+
+// The rows kSchema leaves in sqlite_master; the index behind UNIQUE has no
+// statement of its own.
+const KnownSchemaRow kSchemaRows[] = {
+    {"table", "meta", "meta", PRJ_META_TABLE},
+    {"table", "objects", "objects", PRJ_OBJECTS_TABLE},
+    {"index", "sqlite_autoindex_objects_1", "objects", nullptr},
+    {"index", "objects_order", "objects", PRJ_OBJECTS_ORDER},
+    {"table", "symbols", "symbols", PRJ_SYMBOLS_TABLE},
+};
+const int kSchemaRowCount = int(sizeof(kSchemaRows) / sizeof(kSchemaRows[0]));
+
+#undef PRJ_META_TABLE
+#undef PRJ_OBJECTS_TABLE
+#undef PRJ_OBJECTS_ORDER
+#undef PRJ_SYMBOLS_TABLE
 
 namespace {
 
@@ -43,6 +66,19 @@ struct SchemaObject {
 };
 
 const char *const kListSchema = "SELECT type, name, tbl_name, sql FROM sqlite_master";
+
+// A row that is one of the known schema rows, compared without building the
+// reference schema.
+bool isKnownRow(const SchemaObject &object)
+{
+    for (int i = 0; i < kSchemaRowCount; ++i) {
+        const KnownSchemaRow &row = kSchemaRows[i];
+        if (object.type == row.type && object.name == row.name && object.table == row.table &&
+            object.hasSql == (row.sql != nullptr) && (!row.sql || object.sql == row.sql))
+            return true;
+    }
+    return false;
+}
 
 QByteArray column(sqlite3_stmt *stmt, int index)
 {
@@ -125,9 +161,6 @@ int hardenConnection(sqlite3 *handle)
 int checkSchema(sqlite3 *handle, SchemaCheck *check)
 {
     *check = SchemaCheck();
-    const QVector<SchemaObject> &own = ownSchema();
-    if (own.isEmpty())
-        return SQLITE_NOMEM;
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(handle, kListSchema, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -136,8 +169,20 @@ int checkSchema(sqlite3 *handle, SchemaCheck *check)
     }
     // A project that misses one of the tables still opens: the call that
     // needs the table then reports it as the damage it is.
+    // The rows of a project as the store creates it are compared with the
+    // known rows; only another row (statistics tables, or something foreign)
+    // needs the reference schema that SQLite itself records, built once.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const SchemaObject object = rowObject(stmt);
+        if (isKnownRow(object)) {
+            check->metaIsOwn = check->metaIsOwn || object.name == "meta";
+            continue;
+        }
+        const QVector<SchemaObject> &own = ownSchema();
+        if (own.isEmpty()) {
+            sqlite3_finalize(stmt);
+            return SQLITE_NOMEM;
+        }
         if (!own.contains(object)) {
             if (check->foreign.isEmpty())
                 check->foreign = foreignPhrase(object);

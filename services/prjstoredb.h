@@ -127,6 +127,18 @@ void setBusyTimeout(int milliseconds);
 // The statements that create the tables of a new project.
 extern const char *const kSchema;
 
+// One row that kSchema leaves in sqlite_master (`sql` null for the index
+// SQLite makes for a UNIQUE constraint). A file whose rows are all of these
+// is checked without building the reference schema in memory.
+struct KnownSchemaRow {
+    const char *type;
+    const char *name;
+    const char *table;
+    const char *sql;
+};
+extern const KnownSchemaRow kSchemaRows[];
+extern const int kSchemaRowCount;
+
 // Largest string or blob a connection reads or writes (64 MiB): far above any
 // page record or symbol, far below what would exhaust memory.
 constexpr int kMaxValueLength = 64 << 20;

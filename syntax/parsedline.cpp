@@ -1,4 +1,5 @@
 #include "syntax/parsedline.h"
+#include "syntax/borrowedline.h"
 
 #include "block/blockformat.h"
 #include "common/byteorder.h"
@@ -70,7 +71,7 @@ void clipSpans(QVector<TokenSpan> &spans, int begin, int end)
 // outside quoted text). Quoted text is the same whether the walk sees the
 // whole line or the text before the comment, since a quote that closes
 // beyond the comment would have hidden it.
-void cutText(const QChar *s, int n, ParsedLine *parsed)
+void cutText(const QChar *s, int n, bool borrow, ParsedLine *parsed)
 {
     QVector<TokenSpan> &spans = parsed->tokens;
     int commentAt = n;
@@ -99,11 +100,11 @@ void cutText(const QChar *s, int n, ParsedLine *parsed)
         ++begin;
     while (end > begin && s[end - 1].isSpace())
         --end;
-    assign(parsed->text, s + begin, end - begin);
-    QChar *t = parsed->text.data();
-    for (int i = 0; i < end - begin; ++i) {
-        if (t[i] == QLatin1Char('\t'))
-            t[i] = QLatin1Char(' ');
+    if (borrow && std::find(s + begin, s + end, QLatin1Char('\t')) == s + end) {
+        parsed->text.setRawData(s + begin, end - begin);
+    } else {
+        assign(parsed->text, s + begin, end - begin);
+        std::replace(parsed->text.begin(), parsed->text.end(), QLatin1Char('\t'), QLatin1Char(' '));
     }
     parsed->textOffset = end > begin ? begin : 0;
     clipSpans(spans, begin, end);
@@ -113,6 +114,7 @@ bool parseAddress(const SymbolLookup &lookup, int vAreaSize, ParsedLine *parsed)
 {
     const TokenSpan span = parsed->tokens.at(0);
     QString &address = parsed->address;
+    // Always a copy: the symbol lookup is the host's and may keep the name.
     assign(address, parsed->text.constData() + span.start, span.length);
     cutAtColon(address);
     if (!isSymbolNameToken(address))
@@ -296,10 +298,10 @@ void recycleValues(ParsedLine *parsed)
     parsed->values.clear();
 }
 
-} // namespace
-
-void parseLine(const QChar *line, int length, const SymbolLookup &lookup, int vAreaSize,
-               ParsedLine *parsed)
+// Both entry points: `borrow` lets the line's text and address refer to the
+// characters at `line` instead of copies of them.
+void parse(const QChar *line, int length, const SymbolLookup &lookup, int vAreaSize, bool borrow,
+           ParsedLine *parsed)
 {
     parsed->code = InitDatOk;
     parsed->failedToken = -1;
@@ -308,7 +310,7 @@ void parseLine(const QChar *line, int length, const SymbolLookup &lookup, int vA
     parsed->address.clear();
     parsed->widthCode = InitDatByte;
     parsed->startAddress = 0;
-    cutText(line, length, parsed);
+    cutText(line, length, borrow, parsed);
     parsed->hasText = !parsed->text.isEmpty();
     if (!parsed->hasText)
         return;
@@ -319,6 +321,20 @@ void parseLine(const QChar *line, int length, const SymbolLookup &lookup, int vA
         if (!parseValue(lookup, i, parsed))
             return;
     }
+}
+
+} // namespace
+
+void parseLine(const QChar *line, int length, const SymbolLookup &lookup, int vAreaSize,
+               ParsedLine *parsed)
+{
+    parse(line, length, lookup, vAreaSize, false, parsed);
+}
+
+void parseBorrowedLine(const QChar *line, int length, const SymbolLookup &lookup, int vAreaSize,
+                       ParsedLine *parsed)
+{
+    parse(line, length, lookup, vAreaSize, true, parsed);
 }
 
 void parseLine(const QString &line, const SymbolLookup &lookup, int vAreaSize, ParsedLine *parsed)

@@ -66,9 +66,10 @@ struct ParsedLine {
     bool addressPassed() const { return code == 0 || failedToken > 0; }
     // 1-based column of token `index` in the line (tabs count as one).
     int column(int index) const { return textOffset + tokens.at(index).start + 1; }
+    // A copy of its own: `text` may refer to characters the caller owns.
     QString tokenText(int index) const
     {
-        return text.mid(tokens.at(index).start, tokens.at(index).length);
+        return QString(text.constData() + tokens.at(index).start, tokens.at(index).length);
     }
 };
 

@@ -434,15 +434,22 @@ QByteArray pageSection(const std::vector<Page> &pages, std::vector<Value> &value
         section.append(char(i >> 8)).append(char(i & 0xFF));
     }
     appendLittleEndian(section, quint32(values.size()), 4);
+    // Descriptors and gaps written into the reserved bytes directly.
+    const int head = section.size();
+    section.resize(section.capacity());
+    char *out = section.data() + head;
     int previousEnd = 0;
     for (const Value &v : values) {
         if (v.start > previousEnd)
-            section.append(v.start - previousEnd, '\0');
+            out = std::fill_n(out, v.start - previousEnd, '\0');
         previousEnd = std::max(previousEnd, v.start + v.length);
-        section.append(char(v.tag)).append(char(v.continuation)).append(char(v.page));
+        *out++ = char(v.tag);
+        *out++ = char(v.continuation);
+        *out++ = char(v.page);
         if (v.tag >= 28)
-            section.append(char(v.stringLength));
+            *out++ = char(v.stringLength);
     }
+    section.resize(int(out - section.constData()));
     return section;
 }
 

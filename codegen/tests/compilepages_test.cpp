@@ -80,6 +80,21 @@ TEST(CompilePages, LineErrorsCarryTheirTokenAndColumn)
     EXPECT_TRUE(out.block.isEmpty());
 }
 
+// The line checker reads the page texts in place; what a diagnostic keeps
+// must be its own. A line that is one token alone, or a token that is the
+// whole line after trimming, is where a shared copy of the text would slip
+// out. The texts are overwritten where they lie before the diagnostics are
+// read.
+TEST(CompilePages, DiagnosticsOutliveThePageTexts)
+{
+    codegen::CompileInput in = input({{"DATA1", "  XYZ  \nVB0\tQ\nVQ9 // note"}});
+    const codegen::CompileOutput out = codegen::compilePages(in);
+    in.pages[0].text.fill(QLatin1Char('#'));
+    expectDiagnostics(out, {{0, 1, 3, -3, "XYZ", undefined},
+                            {0, 2, 5, -2, "Q", undefined},
+                            {0, 3, 1, -3, "VQ9", undefined}});
+}
+
 TEST(CompilePages, OverlapReportsBothAssignmentsEarlierFirst)
 {
     const codegen::CompileOutput out =

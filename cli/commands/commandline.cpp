@@ -65,7 +65,7 @@ CommandLine::CommandLine(const QString &command, const QString &description)
     : m_command(command), m_helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                        QStringLiteral("Show this help and exit."))
 {
-    m_parser.setApplicationDescription(wrapText(description));
+    setDescription(description);
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOption(m_helpOption);
 }
@@ -86,6 +86,11 @@ void CommandLine::addRepeatedArgument(const QString &name, const QString &descri
 void CommandLine::addOption(const QCommandLineOption &option)
 {
     m_parser.addOption(option);
+}
+
+void CommandLine::setDescription(const QString &description)
+{
+    m_parser.setApplicationDescription(wrapText(description));
 }
 
 bool CommandLine::parse(const QStringList &arguments, int *exitCode)
@@ -144,6 +149,11 @@ QStringList CommandLine::arguments(int from) const
 bool CommandLine::isSet(const QCommandLineOption &option) const
 {
     return m_parser.isSet(option);
+}
+
+bool CommandLine::isSet(const QString &name) const
+{
+    return m_parser.isSet(name);
 }
 
 QString CommandLine::value(const QCommandLineOption &option) const

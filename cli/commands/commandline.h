@@ -22,6 +22,9 @@ public:
     // A last positional argument that takes one or more values ("FILE...").
     void addRepeatedArgument(const QString &name, const QString &description);
     void addOption(const QCommandLineOption &option);
+    // The first lines of the help, for a line made before its command says
+    // what it does.
+    void setDescription(const QString &description);
 
     // Parses the arguments that follow the command words. True when the
     // command should run; otherwise help was printed or a usage error was
@@ -34,6 +37,8 @@ public:
     // The positional arguments from the i-th on.
     QStringList arguments(int from) const;
     bool isSet(const QCommandLineOption &option) const;
+    // Whether the option of this name ("off") was given.
+    bool isSet(const QString &name) const;
     QString value(const QCommandLineOption &option) const;
 
     QString helpText() const;

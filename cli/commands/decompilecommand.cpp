@@ -1,7 +1,6 @@
 // initdat decompile: rebuild a project's data pages from a block file.
 #include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
-#include "cli/commands/projectaccess.h"
 #include "cli/platform/cliio.h"
 #include "workflows/io/boundedread.h"
 #include "workflows/io/samefile.h"
@@ -11,14 +10,14 @@ using namespace initdat;
 
 using namespace cli;
 
-int runDecompile(const QStringList &arguments)
+void defineDecompile(CommandLine &line)
 {
-    CommandLine line(QStringLiteral("decompile"),
-                     QStringLiteral("Replace the project's data pages by the pages that a block "
-                                    "file describes, with their passwords. When the block is "
-                                    "refused the project is left unchanged. An empty block "
-                                    "is refused, and so is a block whose V image is larger "
-                                    "than the project's V memory unless --force is given."));
+    line.setDescription(QStringLiteral("Replace the project's data pages by the pages that a "
+                                       "block file describes, with their passwords. When the "
+                                       "block is refused the project is left unchanged. An empty "
+                                       "block is refused, and so is a block whose V image is "
+                                       "larger than the project's V memory unless --force is "
+                                       "given."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     line.addArgument(QStringLiteral("BLOCK"), QStringLiteral("Block file ('-' for standard "
                                                              "input)."));
@@ -26,14 +25,13 @@ int runDecompile(const QStringList &arguments)
         QStringLiteral("force"),
         QStringLiteral("Decompile a block whose V image is larger than the project's V memory."));
     line.addOption(forceOption);
-    int exitCode = ExitOk;
-    if (!line.parse(arguments, &exitCode))
-        return exitCode;
+}
 
+// The project is checked (NeedsProject).
+int runDecompile(const CommandLine &line)
+{
     const QString projectPath = line.argument(0);
     const QString blockPath = line.argument(1);
-    if (!requireProject(projectPath))
-        return ExitFailed;
     if (blockPath != QLatin1String("-") && isSameFile(projectPath, blockPath))
         return fail(QStringLiteral("%1: the block file is the project itself; the project is "
                                    "left unchanged")
@@ -47,7 +45,7 @@ int runDecompile(const QStringList &arguments)
     request.block = block;
     request.blockSource =
         blockPath == QLatin1String("-") ? QStringLiteral("standard input") : blockPath;
-    request.force = line.isSet(forceOption);
+    request.force = line.isSet(QStringLiteral("force"));
     if (!decompileIntoProject(request, &error))
         return fail(error);
     return ExitOk;

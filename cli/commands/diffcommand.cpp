@@ -3,6 +3,7 @@
 #include "cli/commands/commands.h"
 #include "cli/output/diffoutput.h"
 #include "cli/output/mapoutput.h"
+#include "cli/output/printdocument.h"
 #include "cli/platform/cliio.h"
 #include "workflows/diff/memorydiff.h"
 #include "workflows/map/mapsource.h"
@@ -45,6 +46,7 @@ int runDiff(const QStringList &arguments)
     const DiffInput a{inputA.path, mapA.fromBlock};
     const DiffInput b{inputB.path, mapB.fromBlock};
     const MapDiff diff = diffMaps(mapA, mapB);
-    writeOut(line.isSet(jsonOption) ? diffJson(diff, a, b) : diffText(diff, a, b));
+    writeOut(printDocument(documentForm(line.isSet(jsonOption)),
+                           [&](Printer &printer) { renderDiff(printer, diff, a, b); }));
     return diff.same() ? ExitOk : ExitFailed;
 }

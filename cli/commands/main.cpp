@@ -1,6 +1,8 @@
 // The initdat command-line host: picks the command from the first words and
 // hands the remaining arguments to it.
+#include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
+#include "cli/commands/projectaccess.h"
 #include "cli/platform/cliio.h"
 #include "workflows/io/boundedread.h"
 
@@ -72,18 +74,28 @@ const char mainHelp[] =
     "Exit codes: 0 success, 1 the operation failed, 2 usage error.\n";
 
 using Command = int (*)(const QStringList &);
+using Define = void (*)(CommandLine &);
+using RunParsed = int (*)(const CommandLine &);
 
+// A command either parses its own arguments (`run`), or leaves that to the
+// dispatcher (`define`, `runParsed`), which then checks what it `needs`
+// (CommandNeed) before it runs. Those that check something else first parse
+// their own: page add and symbol set the new name, export its DIR or
+// --stdout; compile and import need a project only in some forms.
 struct CommandEntry {
     const char *group; // "page", "symbol", or empty for a command of one word
     const char *name;
     Command run;
+    Define define = nullptr;
+    RunParsed runParsed = nullptr;
+    unsigned needs = NeedsNothing;
 };
 
 const CommandEntry commandTable[] = {
     {"", "new", runNew},
-    {"", "info", runInfo},
+    {"", "info", nullptr, defineInfo, runInfo, NeedsProject},
     {"", "compile", runCompile},
-    {"", "decompile", runDecompile},
+    {"", "decompile", nullptr, defineDecompile, runDecompile, NeedsProject},
     {"", "dump", runDump},
     {"", "export", runExport},
     {"", "import", runImport},
@@ -93,15 +105,15 @@ const CommandEntry commandTable[] = {
     {"", "map", runMap},
     {"", "diff", runDiff},
     {"", "size", runSize},
-    {"page", "list", runPageList},
+    {"page", "list", nullptr, definePageList, runPageList, NeedsProject},
     {"page", "add", runPageAdd},
-    {"page", "set", runPageSet},
-    {"page", "get", runPageGet},
-    {"page", "rm", runPageRm},
-    {"page", "password", runPagePassword},
+    {"page", "set", nullptr, definePageSet, runPageSet, NeedsProject | NeedsPage},
+    {"page", "get", nullptr, definePageGet, runPageGet, NeedsProject | NeedsPage},
+    {"page", "rm", nullptr, definePageRm, runPageRm, NeedsProject | NeedsPage},
+    {"page", "password", nullptr, definePagePassword, runPagePassword, NeedsProject | NeedsPage},
     {"symbol", "set", runSymbolSet},
-    {"symbol", "rm", runSymbolRm},
-    {"symbol", "list", runSymbolList},
+    {"symbol", "rm", nullptr, defineSymbolRm, runSymbolRm, NeedsProject},
+    {"symbol", "list", nullptr, defineSymbolList, runSymbolList, NeedsProject},
     {"symbol", "import", runSymbolImport},
 };
 
@@ -120,13 +132,29 @@ QStringList subcommandsOf(const QString &group)
     return names;
 }
 
-Command findCommand(const QString &group, const QString &name)
+const CommandEntry *findCommand(const QString &group, const QString &name)
 {
     for (const CommandEntry &entry : commandTable) {
         if (group == QLatin1String(entry.group) && name == QLatin1String(entry.name))
-            return entry.run;
+            return &entry;
     }
     return nullptr;
+}
+
+int runCommand(const CommandEntry &entry, const QStringList &arguments)
+{
+    if (entry.run)
+        return entry.run(arguments);
+    const QString name = QLatin1String(entry.name);
+    CommandLine line(*entry.group ? QLatin1String(entry.group) + QLatin1Char(' ') + name : name,
+                     QString());
+    entry.define(line);
+    int exitCode = ExitOk;
+    if (!line.parse(arguments, &exitCode))
+        return exitCode;
+    if (!meetNeeds(line, entry.needs))
+        return ExitFailed;
+    return entry.runParsed(line);
 }
 
 // "initdat page ..." and "initdat symbol ...": the second word picks the command.
@@ -147,12 +175,12 @@ int runGroup(const QString &group, const QStringList &arguments)
                 .toUtf8());
         return ExitOk;
     }
-    const Command run = findCommand(group, arguments.first());
-    if (!run) {
+    const CommandEntry *entry = findCommand(group, arguments.first());
+    if (!entry) {
         return usageError(group, QStringLiteral("unknown command '%1', expected one of: %2")
                                      .arg(arguments.first(), names.join(QLatin1String(", "))));
     }
-    return run(arguments.mid(1));
+    return runCommand(*entry, arguments.mid(1));
 }
 
 int dispatch(const QStringList &arguments)
@@ -172,8 +200,8 @@ int dispatch(const QStringList &arguments)
     }
     if (first == QLatin1String("page") || first == QLatin1String("symbol"))
         return runGroup(first, arguments.mid(1));
-    if (const Command run = findCommand(QString(QLatin1String("")), first))
-        return run(arguments.mid(1));
+    if (const CommandEntry *entry = findCommand(QString(QLatin1String("")), first))
+        return runCommand(*entry, arguments.mid(1));
     fail(first.startsWith(QLatin1Char('-'))
              ? QStringLiteral("unknown option '%1' (see 'initdat --help')").arg(first)
              : QStringLiteral("unknown command '%1' (see 'initdat --help')").arg(first));

@@ -3,6 +3,7 @@
 #include "cli/commands/commands.h"
 #include "cli/output/htmlmap.h"
 #include "cli/output/mapoutput.h"
+#include "cli/output/printdocument.h"
 #include "cli/platform/cliio.h"
 #include "workflows/io/samefile.h"
 #include "workflows/map/mapsource.h"
@@ -68,6 +69,7 @@ int runMap(const QStringList &arguments)
         if (!writeFile(htmlPath, mapHtml(map, path), &error))
             return fail(QStringLiteral("%1: cannot write: %2").arg(htmlPath, error));
     }
-    writeOut(line.isSet(jsonOption) ? mapJson(map, path) : mapText(map, path));
+    writeOut(printDocument(documentForm(line.isSet(jsonOption)),
+                           [&](Printer &printer) { renderMap(printer, map, path); }));
     return ExitOk;
 }

@@ -1,7 +1,6 @@
 // initdat page password: set, enable or disable a data page's password.
 #include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
-#include "cli/commands/projectaccess.h"
 #include "cli/platform/cliio.h"
 #include "cli/platform/passwordinput.h"
 #include "workflows/exchange/exportedproject.h"
@@ -59,32 +58,32 @@ bool readNewPassword(const QString &pageName, QString *password)
 
 } // namespace
 
-int runPagePassword(const QStringList &arguments)
+void definePagePassword(CommandLine &line)
 {
-    CommandLine line(QStringLiteral("page password"),
-                     QStringLiteral("Set and enable the password of a data page, reading it as "
-                                    "one line from standard input (not echoed on a terminal), or "
-                                    "disable the password with --off. A password has up to 4 "
-                                    "printable ASCII characters and is not case-sensitive (a "
-                                    "compiled block keeps it upper-cased); it protects a page "
-                                    "against casual edits and is no secret."));
+    line.setDescription(
+        QStringLiteral("Set and enable the password of a data page, reading it as "
+                       "one line from standard input (not echoed on a terminal), or "
+                       "disable the password with --off. A password has up to 4 "
+                       "printable ASCII characters and is not case-sensitive (a "
+                       "compiled block keeps it upper-cased); it protects a page "
+                       "against casual edits and is no secret."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
     line.addArgument(QStringLiteral("NAME"), QStringLiteral("Name of the page."));
     const QCommandLineOption offOption(QStringLiteral("off"),
                                        QStringLiteral("Disable the page's password."));
     line.addOption(offOption);
-    int exitCode = ExitOk;
-    if (!line.parse(arguments, &exitCode))
-        return exitCode;
+}
 
+// The project and the page are checked (NeedsProject, NeedsPage) before the
+// password is asked for.
+int runPagePassword(const CommandLine &line)
+{
     const QString projectPath = line.argument(0);
     const QString pageName = line.argument(1);
-    if (!requireProject(projectPath) || !requirePage(projectPath, pageName))
-        return ExitFailed;
 
     // A null password turns the page's password off.
     QString password;
-    if (!line.isSet(offOption) && !readNewPassword(pageName, &password))
+    if (!line.isSet(QStringLiteral("off")) && !readNewPassword(pageName, &password))
         return ExitFailed;
     QString reason;
     if (!setPagePassword(projectPath, pageName, password, &reason))

@@ -3,6 +3,7 @@
 #include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
 #include "cli/output/mapoutput.h"
+#include "cli/output/printdocument.h"
 #include "cli/output/sizeoutput.h"
 #include "cli/platform/cliio.h"
 #include "workflows/exchange/exportmap.h"
@@ -141,7 +142,8 @@ int runSize(const QStringList &arguments)
         return ExitUsage;
     const SizeReport report =
         buildSizeReport(input, options.hasBase ? &base : nullptr, options.limits);
-    writeOut(options.json ? sizeJson(report) : sizeText(report));
+    writeOut(printDocument(documentForm(options.json),
+                           [&](Printer &printer) { renderSize(printer, report); }));
     if (!report.exceeded())
         return ExitOk;
     fail(QStringLiteral("size limit exceeded: ") + report.reason());

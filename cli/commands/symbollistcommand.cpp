@@ -1,7 +1,6 @@
 // initdat symbol list: the global symbols as CSV.
 #include "cli/commands/commandline.h"
 #include "cli/commands/commands.h"
-#include "cli/commands/projectaccess.h"
 #include "cli/platform/cliio.h"
 #include "workflows/exchange/csvreader.h"
 
@@ -11,20 +10,18 @@
 using namespace cli;
 using namespace initdat;
 
-int runSymbolList(const QStringList &arguments)
+void defineSymbolList(CommandLine &line)
 {
-    CommandLine line(QStringLiteral("symbol list"),
-                     QStringLiteral("Print the global symbols ordered by name as CSV with the "
-                                    "header line name,text,comment, in the form that 'initdat "
-                                    "symbol import' reads."));
+    line.setDescription(QStringLiteral("Print the global symbols ordered by name as CSV with the "
+                                       "header line name,text,comment, in the form that 'initdat "
+                                       "symbol import' reads."));
     line.addArgument(QStringLiteral("PROJECT"), QStringLiteral("Project file."));
-    int exitCode = ExitOk;
-    if (!line.parse(arguments, &exitCode))
-        return exitCode;
+}
 
+// The project is checked (NeedsProject).
+int runSymbolList(const CommandLine &line)
+{
     const QString projectPath = line.argument(0);
-    if (!requireProject(projectPath))
-        return ExitFailed;
     QList<PrjSymbolEntry> symbols;
     QString reason;
     if (!listSymbols(projectPath, &symbols, &reason))

@@ -1,7 +1,5 @@
 #include "cli/output/diffoutput.h"
 
-#include "cli/output/jsonwriter.h"
-
 #include "decompile/valueformatter.h"
 
 using namespace initdat;
@@ -50,75 +48,82 @@ QString protection(bool enabled)
     return enabled ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-QString pageLine(const PageChange &c)
+// The page changes as labeled lines: "page added     NAME (...)".
+void printPageLine(Printer &p, const PageChange &c)
 {
     switch (c.kind) {
     case PageChange::Added:
-        return QStringLiteral("page added     %1 (index %2, password %3)")
-            .arg(c.name, QString::number(c.b.index), protection(c.b.passwordEnabled));
+        p.textField(QStringLiteral("page added"),
+                    QStringLiteral("%1 (index %2, password %3)")
+                        .arg(c.name, QString::number(c.b.index), protection(c.b.passwordEnabled)));
+        return;
     case PageChange::Removed:
-        return QStringLiteral("page removed   %1 (index %2, password %3)")
-            .arg(c.name, QString::number(c.a.index), protection(c.a.passwordEnabled));
+        p.textField(QStringLiteral("page removed"),
+                    QStringLiteral("%1 (index %2, password %3)")
+                        .arg(c.name, QString::number(c.a.index), protection(c.a.passwordEnabled)));
+        return;
     case PageChange::Reordered:
-        return QStringLiteral("page moved     %1 (index %2 -> %3)")
-            .arg(c.name, QString::number(c.a.index), QString::number(c.b.index));
+        p.textField(QStringLiteral("page moved"),
+                    QStringLiteral("%1 (index %2 -> %3)")
+                        .arg(c.name, QString::number(c.a.index), QString::number(c.b.index)));
+        return;
     case PageChange::Protection:
         break;
     }
-    return QStringLiteral("page password  %1 (%2 -> %3)")
-        .arg(c.name, protection(c.a.passwordEnabled), protection(c.b.passwordEnabled));
+    p.textField(QStringLiteral("page password"),
+                QStringLiteral("%1 (%2 -> %3)")
+                    .arg(c.name, protection(c.a.passwordEnabled), protection(c.b.passwordEnabled)));
 }
 
-void writeValueSide(JsonWriter &json, const char *name, const ValueSide &side)
+void printValueSide(Printer &p, const char *key, const ValueSide &side)
 {
-    json.key(name);
     if (!side.present) {
-        json.nullValue();
+        p.field(key, FieldValue());
         return;
     }
-    json.beginObject(JsonWriter::Compact);
-    json.field("address", side.address);
-    json.field("width", side.width);
-    json.field("tag", side.tag);
-    json.field("text", side.text);
-    json.field("page", side.page);
-    json.field("line", side.line);
-    json.endObject();
+    p.beginObject(key, Printer::Compact);
+    p.field("address", side.address);
+    p.field("width", side.width);
+    p.field("tag", side.tag);
+    p.field("text", side.text);
+    p.field("page", side.page);
+    p.field("line", side.line);
+    p.endObject();
 }
 
-void writePageSide(JsonWriter &json, const char *name, const PageSide &side)
+void printPageSide(Printer &p, const char *key, const PageSide &side)
 {
-    json.key(name);
     if (!side.present) {
-        json.nullValue();
+        p.field(key, FieldValue());
         return;
     }
-    json.beginObject(JsonWriter::Compact);
-    json.field("index", side.index);
-    json.field("passwordEnabled", side.passwordEnabled);
-    json.endObject();
+    p.beginObject(key, Printer::Compact);
+    p.field("index", side.index);
+    p.field("passwordEnabled", side.passwordEnabled);
+    p.endObject();
 }
 
-void writeSizePair(JsonWriter &json, const char *name, bool changed, int a, int b)
+// A figure of both sides, shown only when it changed.
+void printSizePair(Printer &p, const char *key, const QString &label, bool changed, int a, int b)
 {
-    json.key(name);
     if (!changed) {
-        json.nullValue();
+        p.field(key, FieldValue());
         return;
     }
-    json.beginObject(JsonWriter::Compact);
-    json.field("a", a);
-    json.field("b", b);
-    json.endObject();
+    p.textField(label, QStringLiteral("%1 -> %2 bytes").arg(a).arg(b));
+    p.beginObject(key, Printer::Compact);
+    p.field("a", a);
+    p.field("b", b);
+    p.endObject();
 }
 
-void writeInput(JsonWriter &json, const char *name, const DiffInput &input)
+void printInput(Printer &p, const char *key, const QString &mark, const DiffInput &input)
 {
-    json.key(name);
-    json.beginObject(JsonWriter::Compact);
-    json.field("path", input.path);
-    json.field("source", sourceName(input));
-    json.endObject();
+    p.textLine(QStringLiteral("%1 %2 (%3)").arg(mark, input.path, sourceName(input)));
+    p.beginObject(key, Printer::Compact);
+    p.field("path", input.path);
+    p.field("source", sourceName(input));
+    p.endObject();
 }
 
 int differenceCount(const MapDiff &diff)
@@ -129,60 +134,46 @@ int differenceCount(const MapDiff &diff)
 
 } // namespace
 
-QByteArray diffText(const MapDiff &diff, const DiffInput &a, const DiffInput &b)
+void renderDiff(Printer &p, const MapDiff &diff, const DiffInput &a, const DiffInput &b)
 {
-    QString text;
-    text += QStringLiteral("--- %1 (%2)\n").arg(a.path, sourceName(a));
-    text += QStringLiteral("+++ %1 (%2)\n").arg(b.path, sourceName(b));
-    if (diff.vSizeChanged)
-        text += QStringLiteral("V memory size  %1 -> %2 bytes\n").arg(diff.vSizeA).arg(diff.vSizeB);
-    if (diff.imageChanged)
-        text += QStringLiteral("image length   %1 -> %2 bytes\n").arg(diff.imageA).arg(diff.imageB);
-    for (const PageChange &c : diff.pages)
-        text += pageLine(c) + QLatin1Char('\n');
-    for (const ValueChange &c : diff.values)
-        text += valueLine(c) + QLatin1Char('\n');
     const int count = differenceCount(diff);
-    text += count == 0 ? QStringLiteral("same\n")
-                       : QStringLiteral("%1 difference%2\n")
-                             .arg(count)
-                             .arg(QLatin1String(count == 1 ? "" : "s"));
-    return text.toUtf8();
-}
-
-QByteArray diffJson(const MapDiff &diff, const DiffInput &a, const DiffInput &b)
-{
-    JsonWriter json;
-    json.beginObject();
-    writeInput(json, "a", a);
-    writeInput(json, "b", b);
-    json.field("same", diff.same());
-    json.field("differenceCount", differenceCount(diff));
-    writeSizePair(json, "vSize", diff.vSizeChanged, diff.vSizeA, diff.vSizeB);
-    writeSizePair(json, "imageLength", diff.imageChanged, diff.imageA, diff.imageB);
-    json.key("pages");
-    json.beginArray();
+    // Labels of the text form take a column of their own: "image length   ...".
+    p.setLabelLayout(14, QStringLiteral(" "));
+    p.beginObject();
+    printInput(p, "a", QStringLiteral("---"), a);
+    printInput(p, "b", QStringLiteral("+++"), b);
+    p.field("same", diff.same());
+    p.field("differenceCount", count);
+    printSizePair(p, "vSize", QStringLiteral("V memory size"), diff.vSizeChanged, diff.vSizeA,
+                  diff.vSizeB);
+    printSizePair(p, "imageLength", QStringLiteral("image length"), diff.imageChanged, diff.imageA,
+                  diff.imageB);
+    p.beginArray("pages");
     for (const PageChange &c : diff.pages) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("change", changeName(c.kind));
-        json.field("name", c.name);
-        writePageSide(json, "a", c.a);
-        writePageSide(json, "b", c.b);
-        json.endObject();
+        printPageLine(p, c);
+        p.beginObject(nullptr, Printer::Compact);
+        p.field("change", changeName(c.kind));
+        p.field("name", c.name);
+        printPageSide(p, "a", c.a);
+        printPageSide(p, "b", c.b);
+        p.endObject();
     }
-    json.endArray();
-    json.key("values");
-    json.beginArray();
+    p.endArray();
+    p.beginArray("values");
     for (const ValueChange &c : diff.values) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("change", changeName(c.kind));
-        writeValueSide(json, "a", c.a);
-        writeValueSide(json, "b", c.b);
-        json.endObject();
+        p.textLine(valueLine(c));
+        p.beginObject(nullptr, Printer::Compact);
+        p.field("change", changeName(c.kind));
+        printValueSide(p, "a", c.a);
+        printValueSide(p, "b", c.b);
+        p.endObject();
     }
-    json.endArray();
-    json.endObject();
-    return json.finish();
+    p.endArray();
+    p.textLine(count == 0 ? QStringLiteral("same")
+                          : QStringLiteral("%1 difference%2")
+                                .arg(count)
+                                .arg(QLatin1String(count == 1 ? "" : "s")));
+    p.endObject();
 }
 
 } // namespace cli

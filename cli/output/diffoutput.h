@@ -1,10 +1,10 @@
-// A comparison of two memory maps as text, one difference per line, and as
-// one JSON document.
+// A comparison of two memory maps, rendered once for its two forms: text with
+// one difference per line, and one JSON document.
 #pragma once
 
+#include "cli/output/printer.h"
 #include "workflows/diff/memorydiff.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace cli {
@@ -14,7 +14,7 @@ struct DiffInput {
     bool fromBlock = false;
 };
 
-QByteArray diffText(const initdat::MapDiff &diff, const DiffInput &a, const DiffInput &b);
-QByteArray diffJson(const initdat::MapDiff &diff, const DiffInput &a, const DiffInput &b);
+void renderDiff(Printer &printer, const initdat::MapDiff &diff, const DiffInput &a,
+                const DiffInput &b);
 
 } // namespace cli

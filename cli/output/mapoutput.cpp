@@ -1,7 +1,8 @@
 #include "cli/output/mapoutput.h"
 
-#include "cli/output/jsonwriter.h"
 #include "cli/platform/cliio.h"
+
+#include <cstdio>
 
 using namespace initdat;
 
@@ -14,26 +15,23 @@ QString sourceName(const MemoryMap &map)
     return map.fromBlock ? QStringLiteral("block") : QStringLiteral("project");
 }
 
-QString summaryLine(const MemoryMap &map, const MapSummary &summary)
+QString summaryText(const MemoryMap &map, const MapSummary &summary)
 {
-    const QString what =
-        map.fromBlock ? QStringLiteral("V image used") : QStringLiteral("V memory used");
-    QString line = QStringLiteral("%1: %2 of %3 bytes (%4%), %5 values")
-                       .arg(what)
+    QString text = QStringLiteral("%1 of %2 bytes (%3%), %4 values")
                        .arg(summary.usedBytes)
                        .arg(summary.extent)
                        .arg(percentText(summary.usedBytes, summary.extent))
                        .arg(summary.valueCount);
     if (map.fromBlock)
-        line += QStringLiteral(" (a block records its image, not the PLC's V memory size)");
-    return line;
+        text += QStringLiteral(" (a block records its image, not the PLC's V memory size)");
+    return text;
 }
 
-QString largestFreeLine(const MapSummary &summary)
+QString largestFreeText(const MapSummary &summary)
 {
     if (!summary.hasFree)
-        return QStringLiteral("Largest free range: none");
-    return QStringLiteral("Largest free range: %1..%2 (%3)")
+        return QStringLiteral("none");
+    return QStringLiteral("%1..%2 (%3)")
         .arg(byteAddress(summary.largestFree.start), byteAddress(summary.largestFree.end),
              byteCountText(summary.largestFree.length()));
 }
@@ -44,19 +42,6 @@ int nameWidth(const MemoryMap &map)
     for (const MapPage &page : map.pages)
         width = qMax(width, static_cast<int>(page.name.size()));
     return width;
-}
-
-QString rangeLine(const MemoryMap &map, const MapRange &range, int width)
-{
-    const QString start = byteAddress(range.start).leftJustified(8);
-    const QString end = byteAddress(range.end).leftJustified(8);
-    const QString bytes = QString::number(range.length()).rightJustified(6);
-    if (range.page < 0)
-        return QStringLiteral("%1 %2 %3  (free)").arg(start, end, bytes);
-    return QStringLiteral("%1 %2 %3  %4 %5 %6")
-        .arg(start, end, bytes, map.pages.at(range.page).name.leftJustified(width),
-             QString::number(range.line).rightJustified(5),
-             QString::number(range.valueCount).rightJustified(6));
 }
 
 // Used and free ranges merged in address order.
@@ -75,18 +60,93 @@ QVector<MapRange> allRanges(const QVector<MapRange> &used, const QVector<MapRang
     return all;
 }
 
-void writeRange(JsonWriter &json, const MemoryMap &map, const MapRange &range)
+// The text form's table of used and free ranges in address order; JSON
+// lists them apart.
+void printRangeTable(Printer &p, const MemoryMap &map, const QVector<MapRange> &used,
+                     const QVector<MapRange> &free)
 {
-    json.beginObject(JsonWriter::Compact);
-    json.field("start", range.start);
-    json.field("end", range.end);
-    json.field("length", range.length());
-    if (range.page >= 0) {
-        json.field("page", map.pages.at(range.page).name);
-        json.field("line", range.line);
-        json.field("valueCount", range.valueCount);
+    enum { Start, End, Bytes, Page, Line, Values };
+    const QString blank = QStringLiteral(" ");
+    TableLayout table;
+    table.columns = {{QStringLiteral("Start"), 8, TableColumn::Left, false, QString()},
+                     {QStringLiteral("End"), 8, TableColumn::Left, false, blank},
+                     {QStringLiteral("Bytes"), 6, TableColumn::Right, false, blank},
+                     {QStringLiteral("Page"), nameWidth(map)},
+                     {QStringLiteral("Line"), 5, TableColumn::Right, false, blank},
+                     {QStringLiteral("Values"), 6, TableColumn::Right, false, blank}};
+    table.trimTrailingBlanks = true;
+    p.beginTable(nullptr, table);
+    for (const MapRange &range : allRanges(used, free)) {
+        p.beginRow();
+        p.textCell(Start, byteAddress(range.start));
+        p.textCell(End, byteAddress(range.end));
+        p.textCell(Bytes, QString::number(range.length()));
+        if (range.page < 0) {
+            p.textCell(Page, QStringLiteral("(free)"));
+        } else {
+            p.textCell(Page, map.pages.at(range.page).name);
+            p.textCell(Line, QString::number(range.line));
+            p.textCell(Values, QString::number(range.valueCount));
+        }
+        p.endRow();
     }
-    json.endObject();
+    p.endTable();
+}
+
+void printRange(Printer &p, const char *key, const MemoryMap &map, const MapRange &range)
+{
+    p.beginObject(key, Printer::Compact);
+    p.field("start", range.start);
+    p.field("end", range.end);
+    p.field("length", range.length());
+    if (range.page >= 0) {
+        p.field("page", map.pages.at(range.page).name);
+        p.field("line", range.line);
+        p.field("valueCount", range.valueCount);
+    }
+    p.endObject();
+}
+
+void printRanges(Printer &p, const char *key, const MemoryMap &map, const QVector<MapRange> &ranges)
+{
+    p.beginArray(key);
+    for (const MapRange &range : ranges)
+        printRange(p, nullptr, map, range);
+    p.endArray();
+}
+
+void printPages(Printer &p, const QVector<MapPage> &pages)
+{
+    p.textField(QStringLiteral("Pages"), QString::number(pages.size()));
+    p.beginArray("pages");
+    for (int i = 0; i < pages.size(); ++i) {
+        const MapPage &page = pages.at(i);
+        p.beginObject(nullptr, Printer::Compact);
+        p.field("index", i);
+        p.field("name", page.name);
+        p.field("passwordEnabled", page.passwordEnabled);
+        p.textLine(QStringLiteral("  %1 (password %2)")
+                       .arg(page.name,
+                            page.passwordEnabled ? QStringLiteral("on") : QStringLiteral("off")));
+        p.endObject();
+    }
+    p.endArray();
+}
+
+void printValues(Printer &p, const MemoryMap &map)
+{
+    p.beginArray("values");
+    for (const MapValue &value : map.values) {
+        p.beginObject(nullptr, Printer::Compact);
+        p.field("address", value.address);
+        p.field("width", value.width);
+        p.field("page", map.pages.at(value.page).name);
+        p.field("line", value.line);
+        p.field("tag", value.tag);
+        p.field("text", value.text);
+        p.endObject();
+    }
+    p.endArray();
 }
 
 } // namespace
@@ -96,100 +156,35 @@ QString byteCountText(int count)
     return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
 }
 
-QByteArray mapText(const MemoryMap &map, const QString &path)
+void renderMap(Printer &p, const MemoryMap &map, const QString &path)
 {
     const QVector<MapRange> used = usedRanges(map);
     const QVector<MapRange> free = freeRanges(map, used);
     const MapSummary summary = summarize(map, used, free);
-    QString text;
-    text += QStringLiteral("%1: %2\n").arg(sourceName(map), path);
-    text += summaryLine(map, summary) + QLatin1Char('\n');
-    text += largestFreeLine(summary) + QLatin1Char('\n');
-    text += QStringLiteral("Pages: %1\n").arg(map.pages.size());
-    for (const MapPage &page : map.pages) {
-        text += QStringLiteral("  %1 (password %2)\n")
-                    .arg(page.name,
-                         page.passwordEnabled ? QStringLiteral("on") : QStringLiteral("off"));
-    }
-    const int width = nameWidth(map);
-    text += QLatin1Char('\n');
-    text +=
-        QStringLiteral("%1 %2 %3  %4 %5 %6\n")
-            .arg(QStringLiteral("Start").leftJustified(8), QStringLiteral("End").leftJustified(8),
-                 QStringLiteral("Bytes").rightJustified(6),
-                 QStringLiteral("Page").leftJustified(width),
-                 QStringLiteral("Line").rightJustified(5),
-                 QStringLiteral("Values").rightJustified(6));
-    for (const MapRange &range : allRanges(used, free))
-        text += rangeLine(map, range, width).trimmed() + QLatin1Char('\n');
-    return text.toUtf8();
-}
-
-void writePagesJson(JsonWriter &json, const QVector<MapPage> &pages)
-{
-    json.key("pages");
-    json.beginArray();
-    for (int i = 0; i < pages.size(); ++i) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("index", i);
-        json.field("name", pages.at(i).name);
-        json.field("passwordEnabled", pages.at(i).passwordEnabled);
-        json.endObject();
-    }
-    json.endArray();
-}
-
-QByteArray mapJson(const MemoryMap &map, const QString &path)
-{
-    const QVector<MapRange> used = usedRanges(map);
-    const QVector<MapRange> free = freeRanges(map, used);
-    const MapSummary summary = summarize(map, used, free);
-    JsonWriter json;
-    json.beginObject();
-    json.field("source", sourceName(map));
-    json.field("path", path);
-    json.key("vSize");
-    if (map.vSize > 0)
-        json.value(map.vSize);
-    else
-        json.nullValue();
-    json.field("imageLength", map.imageLength);
-    json.field("extent", summary.extent);
-    json.field("usedBytes", summary.usedBytes);
-    json.key("percentUsed");
-    json.rawNumber(percentText(summary.usedBytes, summary.extent).toLatin1());
-    json.field("valueCount", summary.valueCount);
-    json.key("largestFree");
+    p.beginObject();
+    p.field("source", sourceName(map));
+    p.field("path", path, sourceName(map));
+    p.field("vSize", map.vSize > 0 ? FieldValue(map.vSize) : FieldValue());
+    p.field("imageLength", map.imageLength);
+    p.field("extent", summary.extent);
+    p.field("usedBytes", summary.usedBytes);
+    p.field("percentUsed",
+            FieldValue::rawNumber(percentText(summary.usedBytes, summary.extent).toLatin1()));
+    p.field("valueCount", summary.valueCount);
+    p.textField(map.fromBlock ? QStringLiteral("V image used") : QStringLiteral("V memory used"),
+                summaryText(map, summary));
+    p.textField(QStringLiteral("Largest free range"), largestFreeText(summary));
     if (summary.hasFree)
-        writeRange(json, map, summary.largestFree);
+        printRange(p, "largestFree", map, summary.largestFree);
     else
-        json.nullValue();
-    writePagesJson(json, map.pages);
-    json.key("used");
-    json.beginArray();
-    for (const MapRange &range : used)
-        writeRange(json, map, range);
-    json.endArray();
-    json.key("free");
-    json.beginArray();
-    for (const MapRange &range : free)
-        writeRange(json, map, range);
-    json.endArray();
-    json.key("values");
-    json.beginArray();
-    for (const MapValue &value : map.values) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("address", value.address);
-        json.field("width", value.width);
-        json.field("page", map.pages.at(value.page).name);
-        json.field("line", value.line);
-        json.field("tag", value.tag);
-        json.field("text", value.text);
-        json.endObject();
-    }
-    json.endArray();
-    json.endObject();
-    return json.finish();
+        p.field("largestFree", FieldValue());
+    printPages(p, map.pages);
+    p.textLine(QString());
+    printRangeTable(p, map, used, free);
+    printRanges(p, "used", map, used);
+    printRanges(p, "free", map, free);
+    printValues(p, map);
+    p.endObject();
 }
 
 int reportMapFailure(const initdat::MapFailure &failure, int exitCode)

@@ -1,23 +1,17 @@
-// The memory map as text (a usage summary like a linker's, then the used and
-// free ranges in address order) and as one JSON document.
+// The memory map, rendered once for its two forms: the text (a usage summary
+// like a linker's, then the used and free ranges in address order) and one
+// JSON document (the summary, then the used and free ranges and the values).
 #pragma once
 
+#include "cli/output/printer.h"
 #include "workflows/map/mapsource.h"
 #include "workflows/map/memorymap.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace cli {
 
-class JsonWriter;
-
-QByteArray mapText(const initdat::MemoryMap &map, const QString &path);
-QByteArray mapJson(const initdat::MemoryMap &map, const QString &path);
-
-// The page list as a JSON array member "pages", shared with the other
-// documents that describe pages.
-void writePagesJson(JsonWriter &json, const QVector<initdat::MapPage> &pages);
+void renderMap(Printer &printer, const initdat::MemoryMap &map, const QString &path);
 
 // "1 byte", "2 bytes".
 QString byteCountText(int count);

@@ -1,10 +1,7 @@
 #include "cli/output/sizeoutput.h"
 
-#include "cli/output/jsonwriter.h"
 #include "cli/output/mapoutput.h"
 #include "cli/output/onelinename.h"
-
-#include <QStringList>
 
 using namespace initdat;
 
@@ -23,217 +20,184 @@ QString largestFreeText(const RegionFigures &region)
              byteCountText(region.largestFree.length()));
 }
 
-// The columns of one line, each padded to its width (negative: left
-// aligned), with trailing blanks dropped.
-QString row(const QStringList &cells, const QVector<int> &widths)
+// The first column of each table starts the line; the others follow two
+// blanks apart.
+TableColumn firstColumn(const QString &header, int width, bool fit)
 {
-    QString line;
-    for (int i = 0; i < cells.size(); ++i) {
-        const int width = widths.value(i);
-        if (i > 0)
-            line += QStringLiteral("  ");
-        line += width < 0 ? cells.at(i).leftJustified(-width) : cells.at(i).rightJustified(width);
-    }
-    while (line.endsWith(QLatin1Char(' ')))
-        line.chop(1);
-    return line + QLatin1Char('\n');
+    return {header, width, TableColumn::Left, fit, QString()};
 }
 
-QStringList regionCells(const QString &label, const RegionFigures &region)
+TableColumn numberColumn(const QString &header, int width)
 {
-    return {label, QString::number(region.usedBytes), QString::number(region.size),
-            percentText(region.usedBytes, region.size) + QLatin1Char('%'), largestFreeText(region)};
+    return {header, width, TableColumn::Right};
 }
 
-QString regionTable(const SizeReport &report)
+// A row of the region table; `change` fills the last column when given.
+void printRegionRow(Printer &p, const QString &label, const RegionFigures &region,
+                    const QString &change = QString())
 {
-    QStringList header = {QStringLiteral("Region"), QStringLiteral("Used"), QStringLiteral("Size"),
-                          QStringLiteral("Used%"), QStringLiteral("Largest free range")};
-    QStringList main = regionCells(regionName(report.region), report.region);
-    QStringList base;
+    p.beginRow();
+    p.textCell(0, label);
+    p.textCell(1, QString::number(region.usedBytes));
+    p.textCell(2, QString::number(region.size));
+    p.textCell(3, percentText(region.usedBytes, region.size) + QLatin1Char('%'));
+    p.textCell(4, largestFreeText(region));
+    if (!change.isNull())
+        p.textCell(5, change);
+    p.endRow();
+}
+
+// The text form's table of the region (and the base's); JSON has the
+// figures as objects.
+void printRegionTable(Printer &p, const SizeReport &report)
+{
+    TableLayout table;
+    table.columns = {firstColumn(QStringLiteral("Region"), 8, false),
+                     numberColumn(QStringLiteral("Used"), 9),
+                     numberColumn(QStringLiteral("Size"), 9),
+                     numberColumn(QStringLiteral("Used%"), 7),
+                     {QStringLiteral("Largest free range"), 0, TableColumn::Left, true}};
+    if (report.hasBase)
+        table.columns.append(numberColumn(delta + QStringLiteral(" Used"), 7));
+    table.trimTrailingBlanks = true;
+    p.beginTable(nullptr, table);
     if (report.hasBase) {
-        header << delta + QStringLiteral(" Used");
-        main << signedText(report.usedDelta());
-        base = regionCells(QStringLiteral("  base"), report.baseRegion);
+        printRegionRow(p, regionName(report.region), report.region, signedText(report.usedDelta()));
+        printRegionRow(p, QStringLiteral("  base"), report.baseRegion);
+    } else {
+        printRegionRow(p, regionName(report.region), report.region);
     }
-    int freeWidth = qMax(header.at(4).size(), main.at(4).size());
-    if (report.hasBase)
-        freeWidth = qMax(freeWidth, base.at(4).size());
-    const QVector<int> widths = {-8, 9, 9, 7, -freeWidth, 7};
-    QString text = row(header, widths) + row(main, widths);
-    if (report.hasBase)
-        text += row(base, widths);
+    p.endTable();
     if (!report.region.knowsVSize) {
-        text += QStringLiteral("(a block records its V image, not the PLC's V memory size; Size "
-                               "is the image)\n");
+        p.textLine(QStringLiteral("(a block records its V image, not the PLC's V memory size; "
+                                  "Size is the image)"));
     }
-    return text;
 }
 
-QString pageTable(const SizeReport &report)
+void printRegion(Printer &p, const RegionFigures &region)
 {
-    QStringList names;
-    int nameWidth = 4; // "Page"
-    for (const PageFigures &page : report.pages) {
-        names << oneLineName(page.name);
-        nameWidth = qMax(nameWidth, static_cast<int>(names.last().size()));
-    }
-    const QVector<int> widths = {-nameWidth, 7, 7, 8, 8, -1};
-    QStringList header = {QStringLiteral("Page"), QStringLiteral("Bytes"),
-                          QStringLiteral("Values")};
-    if (report.hasBase)
-        header << delta + QStringLiteral(" Bytes") << delta + QStringLiteral(" Values");
-    QString text = row(header, widths);
-    for (int i = 0; i < report.pages.size(); ++i) {
-        const PageFigures &page = report.pages.at(i);
-        QStringList cells = {names.at(i), QString::number(page.bytes),
-                             QString::number(page.values)};
-        if (report.hasBase) {
-            cells << signedText(page.bytes - page.baseBytes)
-                  << signedText(page.values - page.baseValues);
-            if (page.index < 0)
-                cells << QStringLiteral("only in the base");
-            else if (page.baseIndex < 0)
-                cells << QStringLiteral("new");
-        }
-        text += row(cells, widths);
-    }
-    return text;
-}
-
-QString limitTable(const SizeReport &report)
-{
-    QStringList labels;
-    int labelWidth = 5; // "Limit"
-    for (const LimitResult &limit : report.limits) {
-        labels << QStringLiteral("--%1 %2").arg(limit.option, limit.given);
-        labelWidth = qMax(labelWidth, static_cast<int>(labels.last().size()));
-    }
-    const QVector<int> widths = {-labelWidth, 10, 10, -1};
-    QString text = row({QStringLiteral("Limit"), QStringLiteral("Allowed"),
-                        QStringLiteral("Actual"), QStringLiteral("Result")},
-                       widths);
-    for (int i = 0; i < report.limits.size(); ++i) {
-        const LimitResult &limit = report.limits.at(i);
-        const bool growth = limit.option == QLatin1String("max-growth");
-        text += row({labels.at(i), QString::number(limit.allowedBytes),
-                     growth ? signedText(limit.actualBytes) : QString::number(limit.actualBytes),
-                     limit.exceeded ? QStringLiteral("exceeded") : QStringLiteral("ok")},
-                    widths);
-    }
-    return text;
-}
-
-void writeRegion(JsonWriter &json, const RegionFigures &region)
-{
-    json.key("region");
-    json.beginObject();
-    json.field("name", regionName(region));
-    json.field("size", region.size);
-    json.key("vSize");
-    if (region.knowsVSize)
-        json.value(region.size);
-    else
-        json.nullValue();
-    json.field("imageLength", region.imageLength);
-    json.field("usedBytes", region.usedBytes);
-    json.field("freeBytes", region.freeBytes());
-    json.key("percentUsed");
-    json.rawNumber(percentText(region.usedBytes, region.size).toLatin1());
-    json.field("valueCount", region.valueCount);
-    json.key("largestFree");
+    p.beginObject("region");
+    p.field("name", regionName(region));
+    p.field("size", region.size);
+    p.field("vSize", region.knowsVSize ? FieldValue(region.size) : FieldValue());
+    p.field("imageLength", region.imageLength);
+    p.field("usedBytes", region.usedBytes);
+    p.field("freeBytes", region.freeBytes());
+    p.field("percentUsed",
+            FieldValue::rawNumber(percentText(region.usedBytes, region.size).toLatin1()));
+    p.field("valueCount", region.valueCount);
     if (region.hasFree) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("start", region.largestFree.start);
-        json.field("end", region.largestFree.end);
-        json.field("length", region.largestFree.length());
-        json.endObject();
+        p.beginObject("largestFree", Printer::Compact);
+        p.field("start", region.largestFree.start);
+        p.field("end", region.largestFree.end);
+        p.field("length", region.largestFree.length());
+        p.endObject();
     } else {
-        json.nullValue();
+        p.field("largestFree", FieldValue());
     }
-    json.endObject();
+    p.endObject();
 }
 
-void writeIndex(JsonWriter &json, const char *name, int index)
+void printBase(Printer &p, const SizeReport &report)
 {
-    json.key(name);
-    if (index >= 0)
-        json.value(index);
-    else
-        json.nullValue();
-}
-
-void writePage(JsonWriter &json, const SizeReport &report, const PageFigures &page)
-{
-    json.beginObject(JsonWriter::Compact);
-    json.field("name", page.name);
-    writeIndex(json, "index", page.index);
-    json.field("bytes", page.bytes);
-    json.field("values", page.values);
-    json.key("base");
-    if (report.hasBase && page.baseIndex >= 0) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("index", page.baseIndex);
-        json.field("bytes", page.baseBytes);
-        json.field("values", page.baseValues);
-        json.endObject();
-    } else {
-        json.nullValue();
-    }
-    json.key("delta");
-    if (report.hasBase) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("bytes", page.bytes - page.baseBytes);
-        json.field("values", page.values - page.baseValues);
-        json.endObject();
-    } else {
-        json.nullValue();
-    }
-    json.endObject();
-}
-
-void writeBase(JsonWriter &json, const SizeReport &report)
-{
-    json.key("base");
     if (!report.hasBase) {
-        json.nullValue();
-        json.key("delta");
-        json.nullValue();
+        p.field("base", FieldValue());
+        p.field("delta", FieldValue());
         return;
     }
-    json.beginObject();
-    json.field("source", report.baseSource);
-    json.field("path", report.basePath);
-    writeRegion(json, report.baseRegion);
-    json.endObject();
-    json.key("delta");
-    json.beginObject(JsonWriter::Compact);
-    json.field("usedBytes", report.usedDelta());
-    json.field("size", report.region.size - report.baseRegion.size);
-    json.field("valueCount", report.region.valueCount - report.baseRegion.valueCount);
-    json.endObject();
+    p.beginObject("base");
+    p.field("source", report.baseSource);
+    p.field("path", report.basePath);
+    printRegion(p, report.baseRegion);
+    p.endObject();
+    p.beginObject("delta", Printer::Compact);
+    p.field("usedBytes", report.usedDelta());
+    p.field("size", report.region.size - report.baseRegion.size);
+    p.field("valueCount", report.region.valueCount - report.baseRegion.valueCount);
+    p.endObject();
 }
 
-void writeLimits(JsonWriter &json, const SizeReport &report)
+void printPage(Printer &p, const SizeReport &report, const PageFigures &page)
 {
-    json.key("limits");
-    json.beginArray();
-    for (const LimitResult &limit : report.limits) {
-        json.beginObject(JsonWriter::Compact);
-        json.field("option", limit.option);
-        json.field("given", limit.given);
-        json.field("allowedBytes", limit.allowedBytes);
-        json.field("actualBytes", limit.actualBytes);
-        json.field("exceeded", limit.exceeded);
-        json.endObject();
+    enum { Name, Bytes, Values, DeltaBytes, DeltaValues, Note };
+    p.beginRow();
+    p.cell(Name, "name", page.name, oneLineName(page.name));
+    p.field("index", page.index >= 0 ? FieldValue(page.index) : FieldValue());
+    p.cell(Bytes, "bytes", page.bytes);
+    p.cell(Values, "values", page.values);
+    if (report.hasBase && page.baseIndex >= 0) {
+        p.beginObject("base", Printer::Compact);
+        p.field("index", page.baseIndex);
+        p.field("bytes", page.baseBytes);
+        p.field("values", page.baseValues);
+        p.endObject();
+    } else {
+        p.field("base", FieldValue());
     }
-    json.endArray();
-    json.field("exceeded", report.exceeded());
-    json.key("reason");
-    if (report.exceeded())
-        json.value(report.reason());
-    else
-        json.nullValue();
+    if (report.hasBase) {
+        const int bytes = page.bytes - page.baseBytes;
+        const int values = page.values - page.baseValues;
+        p.beginObject("delta", Printer::Compact);
+        p.cell(DeltaBytes, "bytes", bytes, signedText(bytes));
+        p.cell(DeltaValues, "values", values, signedText(values));
+        p.endObject();
+        if (page.index < 0)
+            p.textCell(Note, QStringLiteral("only in the base"));
+        else if (page.baseIndex < 0)
+            p.textCell(Note, QStringLiteral("new"));
+    } else {
+        p.field("delta", FieldValue());
+    }
+    p.endRow();
+}
+
+void printPageTable(Printer &p, const SizeReport &report)
+{
+    TableLayout table;
+    table.columns = {firstColumn(QStringLiteral("Page"), 0, true),
+                     numberColumn(QStringLiteral("Bytes"), 7),
+                     numberColumn(QStringLiteral("Values"), 7)};
+    if (report.hasBase) {
+        table.columns.append(numberColumn(delta + QStringLiteral(" Bytes"), 8));
+        table.columns.append(numberColumn(delta + QStringLiteral(" Values"), 8));
+        table.columns.append({QString(), 1});
+    }
+    table.trimTrailingBlanks = true;
+    p.beginTable("pages", table);
+    for (const PageFigures &page : report.pages)
+        printPage(p, report, page);
+    p.endTable();
+}
+
+void printLimits(Printer &p, const SizeReport &report)
+{
+    enum { Limit, Allowed, Actual, Result };
+    TableLayout table;
+    table.columns = {firstColumn(QStringLiteral("Limit"), 0, true),
+                     numberColumn(QStringLiteral("Allowed"), 10),
+                     numberColumn(QStringLiteral("Actual"), 10),
+                     {QStringLiteral("Result"), 1}};
+    table.trimTrailingBlanks = true;
+    table.textShown = !report.limits.isEmpty();
+    if (table.textShown)
+        p.textLine(QString());
+    p.beginTable("limits", table);
+    for (const LimitResult &limit : report.limits) {
+        const bool growth = limit.option == QLatin1String("max-growth");
+        p.beginRow();
+        p.field("option", limit.option);
+        p.cell(Limit, "given", limit.given,
+               QStringLiteral("--%1 %2").arg(limit.option, limit.given));
+        p.cell(Allowed, "allowedBytes", limit.allowedBytes);
+        p.cell(Actual, "actualBytes", limit.actualBytes,
+               growth ? signedText(limit.actualBytes) : QString::number(limit.actualBytes));
+        p.cell(Result, "exceeded", limit.exceeded,
+               limit.exceeded ? QStringLiteral("exceeded") : QStringLiteral("ok"));
+        p.endRow();
+    }
+    p.endTable();
+    p.field("exceeded", report.exceeded());
+    p.field("reason", report.exceeded() ? FieldValue(report.reason()) : FieldValue());
 }
 
 } // namespace
@@ -243,36 +207,23 @@ QString signedText(qint64 number)
     return number > 0 ? QStringLiteral("+%1").arg(number) : QString::number(number);
 }
 
-QByteArray sizeText(const SizeReport &report)
+void renderSize(Printer &p, const SizeReport &report)
 {
-    QString text = QStringLiteral("%1: %2\n").arg(report.source, oneLineName(report.path));
+    p.beginObject();
+    p.field("source", report.source);
+    p.field("path", report.path, report.source, oneLineName(report.path));
     if (report.hasBase) {
-        text +=
-            QStringLiteral("base: %1 %2\n").arg(report.baseSource, oneLineName(report.basePath));
+        p.textLine(
+            QStringLiteral("base: %1 %2").arg(report.baseSource, oneLineName(report.basePath)));
     }
-    text += QLatin1Char('\n') + regionTable(report);
-    text += QLatin1Char('\n') + pageTable(report);
-    if (!report.limits.isEmpty())
-        text += QLatin1Char('\n') + limitTable(report);
-    return text.toUtf8();
-}
-
-QByteArray sizeJson(const SizeReport &report)
-{
-    JsonWriter json;
-    json.beginObject();
-    json.field("source", report.source);
-    json.field("path", report.path);
-    writeRegion(json, report.region);
-    writeBase(json, report);
-    json.key("pages");
-    json.beginArray();
-    for (const PageFigures &page : report.pages)
-        writePage(json, report, page);
-    json.endArray();
-    writeLimits(json, report);
-    json.endObject();
-    return json.finish();
+    p.textLine(QString());
+    printRegionTable(p, report);
+    printRegion(p, report.region);
+    printBase(p, report);
+    p.textLine(QString());
+    printPageTable(p, report);
+    printLimits(p, report);
+    p.endObject();
 }
 
 } // namespace cli

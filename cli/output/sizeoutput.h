@@ -1,17 +1,16 @@
-// The size report as a table in the manner of a linker's memory usage report
-// (the region, then bytes and values per page, then the limits) and as one
-// JSON document.
+// The size report, rendered once for its two forms: tables in the manner of a
+// linker's memory usage report (the region, then bytes and values per page,
+// then the limits) and one JSON document.
 #pragma once
 
+#include "cli/output/printer.h"
 #include "workflows/map/sizereport.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace cli {
 
-QByteArray sizeText(const initdat::SizeReport &report);
-QByteArray sizeJson(const initdat::SizeReport &report);
+void renderSize(Printer &printer, const initdat::SizeReport &report);
 
 // "+12", "-3", "0".
 QString signedText(qint64 number);

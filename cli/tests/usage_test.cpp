@@ -96,6 +96,62 @@ TEST(CliUsage, VersionOption)
     }
 }
 
+// The dispatcher checks a command's project and page only after the line is
+// parsed: help and usage errors do not depend on them. Then a missing
+// project is reported before a missing page, and before the command reads
+// anything (a page text, a password, a block) from standard input.
+TEST(CliUsage, ProjectAndPageChecksComeAfterHelpAndUsageErrors)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("VB0 1\n")));
+    const QString missing = project.path() + QStringLiteral(".missing");
+    const struct {
+        const char *command;
+        QStringList rest; // after PROJECT
+        bool namesPage;
+    } cases[] = {
+        {"info", {}, false},         {"page list", {}, false},
+        {"page get", {"B"}, true},   {"page set", {"B", "-"}, true},
+        {"page rm", {"B"}, true},    {"page password", {"B"}, true},
+        {"symbol rm", {"S"}, false}, {"symbol list", {}, false},
+        {"decompile", {"-"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const QStringList command = words(c.command);
+        const CliResult help =
+            runCli(command + QStringList{missing} + c.rest + QStringList{QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.err.isEmpty()) << help.err.constData();
+        EXPECT_TRUE(help.out.startsWith("Usage: initdat " + QByteArray(c.command)));
+
+        const CliResult usage = runCli(command + QStringList{missing} + c.rest +
+                                       QStringList{QStringLiteral("extra"), QStringLiteral("x")});
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_TRUE(isOneErrorLine(usage));
+        EXPECT_TRUE(usage.err.startsWith("initdat: " + QByteArray(c.command) + ": "))
+            << usage.err.constData();
+
+        // Standard input holds what the command would read; it stays unread.
+        const CliResult noProject =
+            runCli(command + QStringList{missing} + c.rest, QByteArrayLiteral("VB0 2\n"));
+        EXPECT_EQ(noProject.exitCode, 1);
+        EXPECT_TRUE(isOneErrorLine(noProject));
+        EXPECT_TRUE(noProject.err.contains("no such project file")) << noProject.err.constData();
+        EXPECT_TRUE(noProject.out.isEmpty());
+        if (!c.namesPage)
+            continue;
+        const CliResult noPage =
+            runCli(command + QStringList{project.path()} + c.rest, QByteArrayLiteral("VB0 2\n"));
+        EXPECT_EQ(noPage.exitCode, 1);
+        EXPECT_TRUE(isOneErrorLine(noPage));
+        EXPECT_TRUE(noPage.err.contains("no page named 'B'")) << noPage.err.constData();
+    }
+    // Nothing touched the project.
+    EXPECT_EQ(project.pages(), QStringList{QStringLiteral("A")});
+}
+
 // Every command answers --help with its own usage line on stdout and does
 // nothing else, even when its other arguments are missing.
 TEST(CliUsage, EveryCommandHasHelp)

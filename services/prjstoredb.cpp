@@ -286,6 +286,13 @@ Statement &Statement::bind(int index, const QByteArray &blob)
     return *this;
 }
 
+Statement &Statement::bindUtf8(int index, const char *data, int size)
+{
+    // SQLite takes a null pointer for NULL: an empty text stays a text.
+    noteBind(sqlite3_bind_text(m_stmt, index, data ? data : "", size, SQLITE_STATIC));
+    return *this;
+}
+
 Statement &Statement::bind(int index, qint64 value)
 {
     noteBind(sqlite3_bind_int64(m_stmt, index, value));
@@ -310,6 +317,15 @@ QString Statement::textColumn(int column)
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
     return text ? QString::fromUtf8(text, size) : QString();
+}
+
+const char *Statement::utf8Column(int column, int *size)
+{
+    // Text first, then its length, as SQLite asks: the length is then the
+    // one of the UTF-8 form just made.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    *size = text ? sqlite3_column_bytes(m_stmt, column) : 0;
+    return text ? text : "";
 }
 
 QByteArray Statement::blobColumn(int column)

@@ -60,11 +60,17 @@ public:
     Statement &bind(int index, const QString &text);
     Statement &bind(int index, const QByteArray &blob);
     Statement &bind(int index, qint64 value);
+    // Binds UTF-8 text that SQLite reads where it lies, without a copy: the
+    // bytes must stay unchanged until the statement is stepped and reset.
+    Statement &bindUtf8(int index, const char *data, int size);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
     // Makes the statement ready to be bound and stepped again.
     void reset();
     QString textColumn(int column);
+    // The column's text as SQLite holds it (UTF-8, not terminated); valid
+    // until the next step or reset.
+    const char *utf8Column(int column, int *size);
     QByteArray blobColumn(int column);
     qint64 intColumn(int column);
 

@@ -5,11 +5,18 @@
 #include "prjstoredb.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using prjstore::Db;
 using prjstore::Statement;
@@ -147,6 +154,316 @@ bool setPrjGlobalSymbol(const QString &projectPath, const QString &name, const Q
     });
 }
 
+namespace {
+
+// True when no byte has its top bit set; eight bytes at a time.
+bool isAscii(const char *data, int size)
+{
+    quint64 any = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// The UTF-8 of every symbol in one buffer, converted once, so that the
+// insert binds each text where it lies; rows in the order of their names'
+// bytes, the order of the table's key, so that each insert lands after the
+// one before it.
+class SymbolRows
+{
+public:
+    explicit SymbolRows(const QList<PrjSymbolEntry> &symbols)
+    {
+        for (const PrjSymbolEntry &symbol : symbols)
+            m_rest += size_t(symbol.name.size() + symbol.text.size() + symbol.comment.size());
+        // Room for all of it when it is ASCII, the common case.
+        m_bytes.resize(m_rest);
+        m_rows.reserve(size_t(symbols.size()));
+        for (const PrjSymbolEntry &symbol : symbols) {
+            // A null comment is stored empty.
+            m_rows.push_back({append(symbol.name), append(symbol.text), append(symbol.comment)});
+        }
+        const auto nameBefore = [this](const Row &a, const Row &b) { return less(a.name, b.name); };
+        if (!std::is_sorted(m_rows.begin(), m_rows.end(), nameBefore))
+            std::sort(m_rows.begin(), m_rows.end(), nameBefore);
+    }
+
+    int size() const { return int(m_rows.size()); }
+
+    // True when two rows have the same name (neighbours in name order).
+    bool hasNameTwice() const
+    {
+        for (size_t i = 1; i < m_rows.size(); ++i) {
+            if (!less(m_rows[i - 1].name, m_rows[i].name))
+                return true;
+        }
+        return false;
+    }
+
+    // False when some text does not come back from its UTF-8 as it was (it
+    // holds a lone surrogate): its bytes then do not stand for the text.
+    bool exact() const { return m_exact; }
+
+    // Comparisons of a row's fields (in name order) with stored bytes.
+    int compareName(int row, const char *data, int size) const
+    {
+        return compare(m_rows[size_t(row)].name, data, size);
+    }
+    bool sameText(int row, const char *data, int size) const
+    {
+        return compare(m_rows[size_t(row)].text, data, size) == 0;
+    }
+    bool sameComment(int row, const char *data, int size) const
+    {
+        return compare(m_rows[size_t(row)].comment, data, size) == 0;
+    }
+
+    // Binds the row to the parameters first .. first + 2 (name, text, comment).
+    void bind(Statement &statement, int row, int first) const
+    {
+        const Row &at = m_rows[size_t(row)];
+        const char *bytes = m_bytes.data();
+        statement.bindUtf8(first, bytes + at.name.offset, at.name.size)
+            .bindUtf8(first + 1, bytes + at.text.offset, at.text.size)
+            .bindUtf8(first + 2, bytes + at.comment.offset, at.comment.size);
+    }
+
+private:
+    struct Span {
+        size_t offset;
+        int size;
+    };
+    struct Row {
+        Span name;
+        Span text;
+        Span comment;
+    };
+
+    // ASCII is copied as it is; any other text goes through Qt's encoder.
+    // The buffer always has room for the rest of the texts as ASCII.
+    Span append(const QString &text)
+    {
+        const size_t offset = m_used;
+        const int size = text.size();
+        m_rest -= size_t(size);
+        // Copied as if ASCII in one pass, which the room allows; kept if so.
+        const auto *in = reinterpret_cast<const ushort *>(text.constData());
+        char *out = m_bytes.data() + offset;
+        ushort any = 0;
+        for (int i = 0; i < size; ++i) {
+            any |= in[i];
+            out[i] = char(in[i]);
+        }
+        if (any < 0x80) {
+            m_used += size_t(size);
+            return {offset, size};
+        }
+        const QByteArray utf8 = text.toUtf8();
+        m_exact = m_exact && QString::fromUtf8(utf8) == text;
+        m_bytes.resize(offset + size_t(utf8.size()) + m_rest);
+        std::memcpy(m_bytes.data() + offset, utf8.constData(), size_t(utf8.size()));
+        m_used += size_t(utf8.size());
+        return {offset, int(utf8.size())};
+    }
+
+    // The order of SQLite's BINARY collation: bytes, then length.
+    int compare(const Span &a, const char *data, int size) const
+    {
+        const int common = qMin(a.size, size);
+        const int order =
+            common > 0 ? std::memcmp(m_bytes.data() + a.offset, data, size_t(common)) : 0;
+        return order != 0 ? order : (a.size > size) - (a.size < size);
+    }
+
+    bool less(const Span &a, const Span &b) const
+    {
+        return compare(a, m_bytes.data() + b.offset, b.size) < 0;
+    }
+
+    std::vector<char> m_bytes;
+    size_t m_used = 0; // bytes written
+    size_t m_rest = 0; // characters still to append
+    std::vector<Row> m_rows;
+    bool m_exact = true;
+};
+
+// Rows per execution of the batch insert: one statement run per batch keeps
+// the table's cursor where the last row went.
+constexpr int kBatchRows = 128;
+
+const char *batchInsertSql()
+{
+    static const std::string sql = [] {
+        std::string text = "INSERT INTO symbols(name, text, comment) VALUES(?,?,?)";
+        for (int i = 1; i < kBatchRows; ++i)
+            text += ",(?,?,?)";
+        return text;
+    }();
+    return sql.c_str();
+}
+
+// What makes the table hold the rows: names to delete, rows (indexes in
+// name order) whose text or comment changes, rows to add.
+struct TableChanges {
+    std::vector<std::string> remove;
+    std::vector<int> update;
+    std::vector<int> insert;
+};
+
+// Walks the table in name order beside the rows. False (error text set)
+// when the table cannot be read.
+bool findChanges(Db &db, const SymbolRows &rows, TableChanges *changes)
+{
+    Statement list(db, "SELECT name, text, comment FROM symbols ORDER BY name");
+    if (!list.isValid())
+        return false;
+    int next = 0;
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        int nameSize = 0;
+        int textSize = 0;
+        int commentSize = 0;
+        const char *name = list.utf8Column(0, &nameSize);
+        const char *text = list.utf8Column(1, &textSize);
+        const char *comment = list.utf8Column(2, &commentSize);
+        while (next < rows.size() && rows.compareName(next, name, nameSize) < 0)
+            changes->insert.push_back(next++);
+        if (next < rows.size() && rows.compareName(next, name, nameSize) == 0) {
+            if (!rows.sameText(next, text, textSize) ||
+                !rows.sameComment(next, comment, commentSize))
+                changes->update.push_back(next);
+            ++next;
+        } else {
+            changes->remove.emplace_back(name, size_t(nameSize));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
+        return false;
+    }
+    while (next < rows.size())
+        changes->insert.push_back(next++);
+    return true;
+}
+
+// Inserts the rows, in batches and then one by one, until one fails: `rc` is
+// SQLite's result. False (error text set) when a statement cannot be made.
+bool insertRows(Db &db, const SymbolRows &rows, const std::vector<int> &insert, int *rc)
+{
+    const int count = int(insert.size());
+    int at = 0;
+    if (count >= kBatchRows) {
+        Statement batch(db, batchInsertSql());
+        if (!batch.isValid())
+            return false;
+        for (; *rc == SQLITE_DONE && at + kBatchRows <= count; at += kBatchRows) {
+            batch.reset();
+            for (int i = 0; i < kBatchRows; ++i)
+                rows.bind(batch, insert[size_t(at + i)], 3 * i + 1);
+            *rc = batch.step();
+        }
+    }
+    if (*rc != SQLITE_DONE || at == count)
+        return true;
+    Statement one(db, "INSERT INTO symbols(name, text, comment) VALUES(?1, ?2, ?3)");
+    if (!one.isValid())
+        return false;
+    for (; *rc == SQLITE_DONE && at < count; ++at) {
+        one.reset();
+        rows.bind(one, insert[size_t(at)], 1);
+        *rc = one.step();
+    }
+    return true;
+}
+
+// Deletes and changes what differs, until a step fails (`rc`). False (error
+// text set) when a statement cannot be made.
+bool removeAndUpdate(Db &db, const SymbolRows &rows, const TableChanges &changes, int *rc)
+{
+    if (!changes.remove.empty()) {
+        Statement remove(db, "DELETE FROM symbols WHERE name = ?1");
+        if (!remove.isValid())
+            return false;
+        for (size_t i = 0; *rc == SQLITE_DONE && i < changes.remove.size(); ++i) {
+            const std::string &name = changes.remove[i];
+            remove.reset();
+            remove.bindUtf8(1, name.data(), int(name.size()));
+            *rc = remove.step();
+        }
+    }
+    if (changes.update.empty())
+        return true;
+    Statement update(db, "UPDATE symbols SET text = ?2, comment = ?3 WHERE name = ?1");
+    if (!update.isValid())
+        return false;
+    for (size_t i = 0; *rc == SQLITE_DONE && i < changes.update.size(); ++i) {
+        update.reset();
+        rows.bind(update, changes.update[i], 1);
+        *rc = update.step();
+    }
+    return true;
+}
+
+// Makes the table hold the rows: only what differs is written, unless most
+// of the table goes or changes, which one delete of all and inserts of all
+// do faster. `rc` is SQLite's result; false (error text set) when the table
+// cannot be read or a statement cannot be made.
+bool writeRows(Db &db, const SymbolRows &rows, int *rc)
+{
+    TableChanges changes;
+    if (!findChanges(db, rows, &changes))
+        return false;
+    const size_t stored = changes.remove.size() + size_t(rows.size()) - changes.insert.size();
+    if (2 * (changes.remove.size() + changes.update.size()) <= stored)
+        return removeAndUpdate(db, rows, changes, rc) && insertRows(db, rows, changes.insert, rc);
+    Statement clear(db, "DELETE FROM symbols");
+    if (!clear.isValid())
+        return false;
+    *rc = clear.step();
+    std::vector<int> all(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        all[size_t(i)] = i;
+    return *rc != SQLITE_DONE || insertRows(db, rows, all, rc);
+}
+
+// Keeps the pages a bulk write changes in memory until the commit. Past the
+// page cache's size SQLite writes changed pages out early, and each such
+// early write costs the rollback journal two syncs of its own. The cache
+// only grows as pages are used; its size is put back at the end.
+class KeepPagesInMemory
+{
+public:
+    explicit KeepPagesInMemory(Db &db) : m_db(db)
+    {
+        Statement size(db, "PRAGMA cache_size");
+        if (size.isValid() && size.step() == SQLITE_ROW)
+            m_size = size.intColumn(0);
+        if (m_size != 0)
+            sqlite3_exec(db.handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    }
+    ~KeepPagesInMemory()
+    {
+        if (m_size == 0)
+            return;
+        const QByteArray restore = "PRAGMA cache_size = " + QByteArray::number(m_size);
+        sqlite3_exec(m_db.handle, restore.constData(), nullptr, nullptr, nullptr);
+    }
+    KeepPagesInMemory(const KeepPagesInMemory &) = delete;
+    KeepPagesInMemory &operator=(const KeepPagesInMemory &) = delete;
+
+private:
+    Db &m_db;
+    qint64 m_size = 0; // as the pragma gives it (pages, or -KiB); 0 if unknown
+};
+
+} // namespace
+
 bool replacePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEntry> &symbols)
 {
     return prjstore::write(projectPath, [&](Db &db) {
@@ -154,20 +471,13 @@ bool replacePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEn
             if (!checkNewSymbol(symbol.name, symbol.text))
                 return false;
         }
-        Statement clear(db, "DELETE FROM symbols");
-        if (!clear.isValid())
-            return false;
-        int rc = clear.step();
-        Statement insert(db, "INSERT INTO symbols(name, text, comment) VALUES(?1, ?2, ?3)");
-        if (!insert.isValid())
-            return false;
-        for (int i = 0; rc == SQLITE_DONE && i < symbols.size(); ++i) {
-            const PrjSymbolEntry &symbol = symbols.at(i);
-            insert.reset();
-            insert.bind(1, symbol.name)
-                .bind(2, symbol.text)
-                .bind(3, symbol.comment.isNull() ? QStringLiteral("") : symbol.comment);
-            rc = insert.step();
+        // The bytes the statements read: alive until they are reset.
+        const SymbolRows rows(symbols);
+        int rc = rows.hasNameTwice() ? int(SQLITE_CONSTRAINT_PRIMARYKEY) : int(SQLITE_DONE);
+        if (rc == SQLITE_DONE) {
+            const KeepPagesInMemory keep(db);
+            if (!writeRows(db, rows, &rc))
+                return false;
         }
         if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT) {
             prjstore::setError(QStringLiteral("a symbol name comes twice"));
@@ -178,6 +488,108 @@ bool replacePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEn
             return false;
         }
         return prjstore::touchPages(db);
+    });
+}
+
+namespace {
+
+// True when the bytes are the UTF-8 of some text, so that two texts are
+// equal exactly when their bytes are.
+bool isExactUtf8(const char *data, int size)
+{
+    if (isAscii(data, size))
+        return true;
+    const QByteArray bytes = QByteArray::fromRawData(data, size);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The comparison made on texts as the table reads back, for the rare table
+// or list whose bytes do not stand for its texts one to one.
+bool compareAsTexts(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal)
+{
+    Statement list(db, "SELECT name, text, comment FROM symbols ORDER BY name");
+    if (!list.isValid())
+        return false;
+    QHash<QString, QPair<QString, QString>> have;
+    int count = 0;
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        have.insert(list.textColumn(0), {list.textColumn(1), list.textColumn(2)});
+        ++count;
+    }
+    if (rc != SQLITE_DONE) {
+        prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
+        return false;
+    }
+    bool same = count == symbols.size();
+    for (int i = 0; same && i < symbols.size(); ++i) {
+        const PrjSymbolEntry &symbol = symbols.at(i);
+        const auto old = have.constFind(symbol.name);
+        same = old != have.constEnd() && old->first == symbol.text && old->second == symbol.comment;
+    }
+    *equal = same;
+    return true;
+}
+
+// Walks the table in name order beside the symbols in name order, on
+// bytes. `exact` tells whether unequal bytes are unequal texts throughout.
+bool compareRows(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal, bool *exact)
+{
+    Statement list(db, "SELECT name, text, comment FROM symbols ORDER BY name");
+    if (!list.isValid())
+        return false;
+    // Made at the first stored symbol: an empty table needs no bytes.
+    std::unique_ptr<SymbolRows> rows;
+    int next = 0; // the first row not matched yet
+    int stored = 0;
+    bool same = true;
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        if (!rows) {
+            rows = std::make_unique<SymbolRows>(symbols);
+            *exact = rows->exact();
+        }
+        ++stored;
+        int nameSize = 0;
+        int textSize = 0;
+        int commentSize = 0;
+        const char *name = list.utf8Column(0, &nameSize);
+        const char *text = list.utf8Column(1, &textSize);
+        const char *comment = list.utf8Column(2, &commentSize);
+        *exact = *exact && isExactUtf8(name, nameSize) && isExactUtf8(text, textSize) &&
+                 isExactUtf8(comment, commentSize);
+        // A row before this name has none of its name in the table.
+        if (same && next < rows->size() && rows->compareName(next, name, nameSize) < 0)
+            same = false;
+        // Rows of one name all meet the table's one symbol of that name.
+        while (same && next < rows->size() && rows->compareName(next, name, nameSize) == 0) {
+            same = rows->sameText(next, text, textSize) &&
+                   rows->sameComment(next, comment, commentSize);
+            ++next;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
+        return false;
+    }
+    *equal = same && stored == symbols.size() && (!rows || next == rows->size());
+    return true;
+}
+
+} // namespace
+
+bool comparePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEntry> &symbols,
+                             bool *equal)
+{
+    return prjstore::withProject(projectPath, [&](Db &db) {
+        bool exact = true;
+        if (!compareRows(db, symbols, equal, &exact))
+            return false;
+        // Equal bytes are equal texts; unequal bytes are unequal texts only
+        // when every one of them is the UTF-8 of its text.
+        if (*equal || exact)
+            return true;
+        return compareAsTexts(db, symbols, equal);
     });
 }
 
@@ -201,6 +613,19 @@ bool removePrjGlobalSymbol(const QString &projectPath, const QString &name)
     });
 }
 
+namespace {
+
+// A column's text as Statement::textColumn reads it; ASCII, the common case,
+// is widened without the UTF-8 decoder.
+QString textOf(Statement &statement, int column)
+{
+    int size = 0;
+    const char *text = statement.utf8Column(column, &size);
+    return isAscii(text, size) ? QString::fromLatin1(text, size) : QString::fromUtf8(text, size);
+}
+
+} // namespace
+
 QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath, bool *ok)
 {
     QList<PrjSymbolEntry> entries;
@@ -210,7 +635,7 @@ QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath, bool *ok)
             return false;
         int rc;
         while ((rc = list.step()) == SQLITE_ROW)
-            entries.append({list.textColumn(0), list.textColumn(1), list.textColumn(2)});
+            entries.append({textOf(list, 0), textOf(list, 1), textOf(list, 2)});
         if (rc == SQLITE_DONE)
             return true;
         entries.clear();

@@ -62,12 +62,19 @@ PRJSERVICES_EXPORT bool isPrjAddressFormName(const QString &name);
 PRJSERVICES_EXPORT bool setPrjGlobalSymbol(const QString &projectPath, const QString &name,
                                            const QString &text, const QString &comment = QString());
 // Makes the symbol table hold exactly `symbols` (comments as given; a null
-// comment is empty), as one store write: one delete, one insert per symbol
-// and one stamp move. Refuses, and changes nothing, when any symbol would
+// comment is empty), as one store write that deletes, changes and adds the
+// symbols that differ (or empties the table and adds all, when most differ)
+// and moves the stamp. Refuses, and changes nothing, when any symbol would
 // be refused by setPrjGlobalSymbol or a name comes twice. Inside an open
 // PrjStoreTransaction it joins that transaction.
 PRJSERVICES_EXPORT bool replacePrjGlobalSymbols(const QString &projectPath,
                                                 const QList<PrjSymbolEntry> &symbols);
+// Whether the symbol table holds exactly `symbols`: as many symbols, and
+// for each of them one of the same name with the same text and comment (a
+// null comment is empty). A store read; false (error text set) when the
+// project cannot be read, `equal` then unset.
+PRJSERVICES_EXPORT bool comparePrjGlobalSymbols(const QString &projectPath,
+                                                const QList<PrjSymbolEntry> &symbols, bool *equal);
 // Removes a global symbol; false when there is none of that name. Moves the
 // project's stamp.
 PRJSERVICES_EXPORT bool removePrjGlobalSymbol(const QString &projectPath, const QString &name);

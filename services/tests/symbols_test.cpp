@@ -1,5 +1,6 @@
 // Global symbols (stored table and the shared in-memory operator), PLC types
 // and the message list.
+#include "rawsqlite.h"
 #include "testproject.h"
 
 #include <errorshowlistwidget.h>
@@ -8,6 +9,8 @@
 #include <prjsymboloperator.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -97,6 +100,147 @@ TEST(ServicesSymbols, ReplacingTheTableIsAllOrNothing)
               QStringList({QStringLiteral("Limit=100/"), QStringLiteral("Speed=VW4/rpm")}));
     ASSERT_TRUE(replacePrjGlobalSymbols(path, {}));
     EXPECT_TRUE(names().isEmpty());
+}
+
+// Many symbols in any order, non-ASCII texts among them, are stored whole;
+// later lists with a few symbols gone, changed or added, or with most of
+// them changed, leave exactly those lists; a name twice far into a list
+// still leaves the table as it was.
+TEST(ServicesSymbols, LargeTablesAreReplacedWhole)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    const auto describe = [](const QList<PrjSymbolEntry> &symbols) {
+        QStringList list;
+        for (const PrjSymbolEntry &symbol : symbols)
+            list.append(symbol.name + QLatin1Char('=') + symbol.text + QLatin1Char('/') +
+                        symbol.comment);
+        list.sort();
+        return list;
+    };
+    QList<PrjSymbolEntry> symbols;
+    for (int i = 1000; i-- > 0;) {
+        const QString name = QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QString text = i % 3 == 0 ? QStringLiteral("'\u00c4%1'").arg(i) : QString::number(i);
+        const QString comment =
+            i % 2 == 0 ? QString() : QStringLiteral("Gr\u00fc\u00dfe, %1").arg(i);
+        symbols.append({name, text, comment});
+    }
+    ASSERT_TRUE(replacePrjGlobalSymbols(path, symbols)) << prjLastError().toStdString();
+    EXPECT_EQ(describe(getPrjGlobalSymbols(path)), describe(symbols));
+
+    QList<PrjSymbolEntry> edited;
+    for (int i = 0; i < symbols.size(); ++i) {
+        PrjSymbolEntry symbol = symbols.at(i);
+        if (i % 10 == 3)
+            continue;
+        if (i % 7 == 1)
+            symbol.comment = QStringLiteral("changed %1").arg(i);
+        if (i % 11 == 2)
+            symbol.text = QStringLiteral("VW%1").arg(2 * i);
+        edited.append(symbol);
+    }
+    edited.append({QStringLiteral("Added"), QStringLiteral("7"), QStringLiteral("new")});
+    edited.append({QStringLiteral("A_first"), QStringLiteral("1"), QString()});
+    ASSERT_TRUE(replacePrjGlobalSymbols(path, edited)) << prjLastError().toStdString();
+    EXPECT_EQ(describe(getPrjGlobalSymbols(path)), describe(edited));
+
+    for (PrjSymbolEntry &symbol : edited)
+        symbol.comment += QLatin1Char('!');
+    ASSERT_TRUE(replacePrjGlobalSymbols(path, edited)) << prjLastError().toStdString();
+    const QStringList expected = describe(edited);
+    EXPECT_EQ(describe(getPrjGlobalSymbols(path)), expected);
+
+    QList<PrjSymbolEntry> twice = edited;
+    twice[700].name = twice.at(300).name;
+    EXPECT_FALSE(replacePrjGlobalSymbols(path, twice));
+    EXPECT_EQ(prjLastError(), QStringLiteral("a symbol name comes twice"));
+    EXPECT_EQ(describe(getPrjGlobalSymbols(path)), expected);
+}
+
+// What an import asks before it rewrites the table: the same symbols in
+// any order are equal, a null comment is an empty one, and any symbol
+// added, removed or changed makes them differ.
+TEST(ServicesSymbols, ComparesTheTableWithAList)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    bool equal = false;
+    ASSERT_TRUE(comparePrjGlobalSymbols(path, {}, &equal));
+    EXPECT_TRUE(equal);
+    QList<PrjSymbolEntry> table;
+    for (int i = 0; i < 300; ++i) {
+        table.append({QStringLiteral("N%1").arg(i), QStringLiteral("VW%1").arg(2 * i),
+                      i % 4 == 0 ? QString() : QStringLiteral("cé %1").arg(i)});
+    }
+    ASSERT_TRUE(replacePrjGlobalSymbols(path, table));
+    ASSERT_TRUE(comparePrjGlobalSymbols(path, {}, &equal));
+    EXPECT_FALSE(equal);
+
+    QList<PrjSymbolEntry> reversed;
+    for (const PrjSymbolEntry &symbol : table)
+        reversed.prepend(symbol);
+    // table[0], last here, has a null comment: empty is the same.
+    reversed.last().comment = QStringLiteral("");
+    const auto changed = [&table](const std::function<void(QList<PrjSymbolEntry> &)> &change) {
+        QList<PrjSymbolEntry> list = table;
+        change(list);
+        return list;
+    };
+    const struct {
+        const char *what;
+        QList<PrjSymbolEntry> symbols;
+        bool equal;
+    } cases[] = {
+        {"same list", table, true},
+        {"other order", changed([&](QList<PrjSymbolEntry> &l) { l = reversed; }), true},
+        {"null comment as empty", changed([](QList<PrjSymbolEntry> &l) { l[0].comment = ""; }),
+         true},
+        {"one comment", changed([](QList<PrjSymbolEntry> &l) { l[299].comment += "!"; }), false},
+        {"one text", changed([](QList<PrjSymbolEntry> &l) { l[150].text = "VW1"; }), false},
+        {"one name", changed([](QList<PrjSymbolEntry> &l) { l[150].name += "x"; }), false},
+        {"one removed", changed([](QList<PrjSymbolEntry> &l) { l.removeAt(42); }), false},
+        {"one added", changed([](QList<PrjSymbolEntry> &l) {
+             l.append({"Z", "1", ""});
+         }),
+         false},
+        {"one added first", changed([](QList<PrjSymbolEntry> &l) {
+             l.append({"A", "1", ""});
+         }),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        equal = !c.equal;
+        ASSERT_TRUE(comparePrjGlobalSymbols(path, c.symbols, &equal));
+        EXPECT_EQ(equal, c.equal);
+    }
+}
+
+// Stored bytes that are not UTF-8 read back with U+FFFD in their place; the
+// comparison takes the texts as they read back, as a read of the table does.
+TEST(ServicesSymbols, ComparesStoredBytesThatAreNotUtf8AsTheyReadBack)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    {
+        RawSqlite raw;
+        ASSERT_TRUE(raw.isValid() && raw.open(path));
+        ASSERT_TRUE(raw.exec("INSERT INTO symbols(name, text, comment) VALUES "
+                             "('A', '1', CAST(x'41ff42' AS TEXT)), ('B', '2', '')"));
+    }
+    const QList<PrjSymbolEntry> read = getPrjGlobalSymbols(path);
+    ASSERT_EQ(read.size(), 2);
+    bool equal = false;
+    ASSERT_TRUE(comparePrjGlobalSymbols(path, read, &equal));
+    EXPECT_TRUE(equal);
+    QList<PrjSymbolEntry> other = read;
+    other[1].text = QStringLiteral("3");
+    ASSERT_TRUE(comparePrjGlobalSymbols(path, other, &equal));
+    EXPECT_FALSE(equal);
 }
 
 TEST(ServicesSymbols, NamesOfAddressFormAreRefused)

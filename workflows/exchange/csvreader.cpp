@@ -3,129 +3,147 @@
 namespace initdat {
 namespace {
 
-bool isBlank(QChar c)
+bool isBlank(ushort c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    return c == ' ' || c == '\t';
 }
 
-bool isLineEnd(const QString &text, int pos)
+// A field of the text without its surrounding white space (as
+// QString::trimmed takes it): never null, even when empty.
+QString trimmedField(const QChar *begin, const QChar *end)
 {
-    return text.at(pos) == QLatin1Char('\n') ||
-           (text.at(pos) == QLatin1Char('\r') && pos + 1 < text.size() &&
-            text.at(pos + 1) == QLatin1Char('\n'));
+    while (begin < end && begin->isSpace())
+        ++begin;
+    while (end > begin && (end - 1)->isSpace())
+        --end;
+    return QString(begin, int(end - begin));
 }
 
-// Steps over a line end at `pos` (LF or CRLF).
-int skipLineEnd(const QString &text, int pos)
+} // namespace
+
+CsvCursor::CsvCursor(const QString &text) : m_data(text.constData()), m_size(text.size()) {}
+
+bool CsvCursor::next()
 {
-    return text.at(pos) == QLatin1Char('\r') ? pos + 2 : pos + 1;
+    while (m_pos < m_size && m_error.isEmpty()) {
+        m_recordLine = m_line;
+        m_fields.resize(0);
+        if (!readRecord())
+            return false;
+        const bool emptyLine =
+            m_fields.size() == 1 && m_fields.first().isEmpty() && !m_lastFieldQuoted;
+        if (!emptyLine)
+            return true;
+    }
+    return false;
 }
 
-class Parser
+// A line end is a line feed or a carriage return right before one.
+bool CsvCursor::readRecord()
 {
-public:
-    explicit Parser(const QString &text) : m_text(text) {}
-
-    bool run(QList<CsvRecord> *records, int *errorLine, QString *error)
-    {
-        while (m_pos < m_text.size()) {
-            CsvRecord record;
-            record.line = m_line;
-            if (!readRecord(&record.fields)) {
-                *errorLine = record.line;
-                *error = m_error;
-                return false;
-            }
-            const bool emptyLine =
-                record.fields.size() == 1 && record.fields.first().isEmpty() && !m_lastFieldQuoted;
-            if (!emptyLine)
-                records->append(record);
+    for (;;) {
+        if (!readField())
+            return false;
+        if (m_pos >= m_size)
+            return true;
+        const ushort c = m_data[m_pos].unicode();
+        if (c == '\n' || c == '\r') {
+            // readField stops at a carriage return only before a line feed.
+            m_pos += c == '\r' ? 2 : 1;
+            ++m_line;
+            return true;
         }
-        return true;
+        // readField stops only at a comma, a line end or the end.
+        ++m_pos;
     }
+}
 
-private:
-    bool readRecord(QStringList *fields)
-    {
-        for (;;) {
-            QString field;
-            if (!readField(&field))
-                return false;
-            fields->append(field);
-            if (m_pos >= m_text.size())
-                return true;
-            if (isLineEnd(m_text, m_pos)) {
-                m_pos = skipLineEnd(m_text, m_pos);
-                ++m_line;
-                return true;
-            }
-            // readField stops only at a comma, a line end or the end.
-            ++m_pos;
-        }
+bool CsvCursor::readField()
+{
+    int start = m_pos;
+    while (start < m_size && isBlank(m_data[start].unicode()))
+        ++start;
+    if (start < m_size && m_data[start] == QLatin1Char('"')) {
+        m_pos = start + 1;
+        m_lastFieldQuoted = true;
+        return readQuoted();
     }
-
-    bool readField(QString *field)
-    {
-        int start = m_pos;
-        while (start < m_text.size() && isBlank(m_text.at(start)))
-            ++start;
-        if (start < m_text.size() && m_text.at(start) == QLatin1Char('"')) {
-            m_pos = start + 1;
-            m_lastFieldQuoted = true;
-            return readQuoted(field);
-        }
-        m_lastFieldQuoted = false;
-        while (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(',') &&
-               !isLineEnd(m_text, m_pos))
-            ++m_pos;
-        *field = m_text.mid(start, m_pos - start).trimmed();
-        return true;
-    }
-
-    bool readQuoted(QString *field)
-    {
-        for (;;) {
-            if (m_pos >= m_text.size()) {
-                m_error = QStringLiteral("a quoted field is not closed");
-                return false;
-            }
-            const QChar c = m_text.at(m_pos++);
-            if (c == QLatin1Char('\n'))
-                ++m_line;
-            if (c != QLatin1Char('"')) {
-                field->append(c);
-                continue;
-            }
-            if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('"')) {
-                field->append(c);
-                ++m_pos;
-                continue;
-            }
+    m_lastFieldQuoted = false;
+    int pos = start;
+    for (; pos < m_size; ++pos) {
+        // Letters and digits, most of any field, come after all three.
+        const ushort c = m_data[pos].unicode();
+        if (c > ',')
+            continue;
+        if (c == ',' || c == '\n' ||
+            (c == '\r' && pos + 1 < m_size && m_data[pos + 1] == QLatin1Char('\n')))
             break;
+    }
+    m_pos = pos;
+    m_fields.append(trimmedField(m_data + start, m_data + pos));
+    return true;
+}
+
+// Reads from after the opening quote to the separator after the closing
+// one. The text between two quotes is taken whole; only a doubled quote
+// makes the field a copy in pieces.
+bool CsvCursor::readQuoted()
+{
+    QString field;
+    for (;;) {
+        int quote = m_pos;
+        while (quote < m_size && m_data[quote] != QLatin1Char('"')) {
+            if (m_data[quote] == QLatin1Char('\n'))
+                ++m_line;
+            ++quote;
         }
-        while (m_pos < m_text.size() && isBlank(m_text.at(m_pos)))
-            ++m_pos;
-        if (m_pos < m_text.size() && m_text.at(m_pos) != QLatin1Char(',') &&
-            !isLineEnd(m_text, m_pos)) {
+        if (quote >= m_size) {
+            m_error = QStringLiteral("a quoted field is not closed");
+            return false;
+        }
+        const bool doubled = quote + 1 < m_size && m_data[quote + 1] == QLatin1Char('"');
+        const int end = doubled ? quote + 1 : quote;
+        // An empty quoted field stays a null string, as it always read.
+        if (end > m_pos) {
+            if (field.isNull() && !doubled)
+                field = QString(m_data + m_pos, end - m_pos);
+            else
+                field.append(m_data + m_pos, end - m_pos);
+        }
+        m_pos = quote + (doubled ? 2 : 1);
+        if (!doubled)
+            break;
+    }
+    while (m_pos < m_size && isBlank(m_data[m_pos].unicode()))
+        ++m_pos;
+    if (m_pos < m_size) {
+        const ushort c = m_data[m_pos].unicode();
+        const bool lineEnd = c == '\n' || (c == '\r' && m_pos + 1 < m_size &&
+                                           m_data[m_pos + 1] == QLatin1Char('\n'));
+        if (c != ',' && !lineEnd) {
             m_error = QStringLiteral("unexpected text after a closing quote");
             return false;
         }
-        return true;
     }
-
-    const QString &m_text;
-    int m_pos = 0;
-    int m_line = 1;
-    bool m_lastFieldQuoted = false;
-    QString m_error;
-};
-
-} // namespace
+    m_fields.append(field);
+    return true;
+}
 
 bool parseCsv(const QString &text, QList<CsvRecord> *records, int *errorLine, QString *error)
 {
     records->clear();
-    return Parser(text).run(records, errorLine, error);
+    CsvCursor cursor(text);
+    while (cursor.next()) {
+        CsvRecord record;
+        record.line = cursor.line();
+        record.fields = QStringList::fromVector(cursor.fields());
+        records->append(record);
+    }
+    if (!cursor.failed())
+        return true;
+    *errorLine = cursor.line();
+    *error = cursor.error();
+    return false;
 }
 
 namespace {
@@ -138,9 +156,12 @@ bool needsQuotes(const QString &value)
         return false;
     if (value.front().isSpace() || value.back().isSpace())
         return true;
-    for (const QChar c : value) {
-        const ushort u = c.unicode();
-        if (u == ',' || u == '"' || u == '\n' || u == '\r')
+    const QChar *c = value.constData();
+    const QChar *const end = c + value.size();
+    for (; c != end; ++c) {
+        // All four are below the first letter and digit.
+        const ushort u = c->unicode();
+        if (u <= ',' && (u == ',' || u == '"' || u == '\n' || u == '\r'))
             return true;
     }
     return false;
@@ -162,11 +183,17 @@ void appendCsvField(QString *out, const QString &value)
         return;
     }
     out->append(QLatin1Char('"'));
-    for (const QChar c : value) {
-        if (c == QLatin1Char('"'))
-            out->append(QLatin1Char('"'));
-        out->append(c);
+    // Runs between quotes are copied whole; each quote is written twice.
+    const QChar *const begin = value.constData();
+    const int size = value.size();
+    int from = 0;
+    for (int i = 0; i < size; ++i) {
+        if (begin[i] == QLatin1Char('"')) {
+            out->append(begin + from, i + 1 - from);
+            from = i;
+        }
     }
+    out->append(begin + from, size - from);
     out->append(QLatin1Char('"'));
 }
 

@@ -8,7 +8,19 @@
 namespace initdat {
 namespace {
 
-QString checkSymbol(const PrjSymbolEntry &symbol, const QHash<QString, int> &firstLine)
+// True when the text holds nothing but white space (what trimmed() would
+// leave empty), without making the trimmed copy.
+bool isBlankText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Every check of one symbol but the one for a name defined twice.
+QString checkSymbol(const PrjSymbolEntry &symbol)
 {
     if (!isUsableSymbolName(symbol.name))
         return QStringLiteral("'%1' is not a symbol name a page line can use").arg(symbol.name);
@@ -18,13 +30,69 @@ QString checkSymbol(const PrjSymbolEntry &symbol, const QHash<QString, int> &fir
         return QStringLiteral("'%1' has the form of a V address and cannot be a symbol name")
             .arg(symbol.name);
     }
-    if (symbol.text.trimmed().isEmpty())
+    if (isBlankText(symbol.text))
         return QStringLiteral("symbol '%1' has no text").arg(symbol.name);
-    if (firstLine.contains(symbol.name)) {
-        return QStringLiteral("symbol '%1' is already defined on line %2")
-            .arg(symbol.name, QString::number(firstLine.value(symbol.name)));
-    }
     return QString();
+}
+
+// The read symbols with the line of each.
+struct ReadSymbols {
+    QList<PrjSymbolEntry> *symbols;
+    int first;             // index of the first symbol of this file in `symbols`
+    QVector<int> lines;    // line of each symbol of this file
+    bool ascending = true; // names strictly ascending: none comes twice
+};
+
+// The first symbol whose name came before: its message and line, or false.
+bool findDuplicate(const ReadSymbols &read, int *errorLine, QString *error)
+{
+    if (read.ascending)
+        return false;
+    QHash<QString, int> firstLine;
+    firstLine.reserve(read.lines.size());
+    for (int i = 0; i < read.lines.size(); ++i) {
+        const QString &name = read.symbols->at(read.first + i).name;
+        const auto first = firstLine.constFind(name);
+        if (first != firstLine.constEnd()) {
+            *errorLine = read.lines.at(i);
+            *error = QStringLiteral("symbol '%1' is already defined on line %2")
+                         .arg(name, QString::number(first.value()));
+            return true;
+        }
+        firstLine.insert(name, read.lines.at(i));
+    }
+    return false;
+}
+
+// The header as 'symbol import' takes it: any case, blanks around names.
+bool isHeader(const QVector<QString> &fields)
+{
+    static const char *const names[] = {"name", "text", "comment"};
+    if (fields.size() != 2 && fields.size() != 3)
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).trimmed().toLower() != QLatin1String(names[i]))
+            return false;
+    }
+    return true;
+}
+
+// Reports the first fault of the file: a malformed record anywhere (the
+// cursor reads on to the end to find one), else a name defined twice before
+// `line`, else `reason` at `line`.
+bool failAt(CsvCursor &cursor, const ReadSymbols *read, int line, const QString &reason,
+            int *errorLine, QString *error)
+{
+    while (cursor.next()) {
+    }
+    if (cursor.failed()) {
+        *errorLine = cursor.line();
+        *error = cursor.error();
+    } else if (!read || !findDuplicate(*read, errorLine, error)) {
+        *errorLine = line;
+        *error = reason;
+    }
+    return false;
 }
 
 } // namespace
@@ -34,40 +102,38 @@ bool parseSymbolsCsv(QString text, QList<PrjSymbolEntry> *symbols, int *errorLin
     // Spreadsheet programs often start a UTF-8 file with a byte order mark.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QList<CsvRecord> records;
-    if (!parseCsv(text, &records, errorLine, error))
-        return false;
-    // The header as 'symbol import' takes it: any case, blanks around names.
-    const QStringList full = {QStringLiteral("name"), QStringLiteral("text"),
-                              QStringLiteral("comment")};
-    QStringList header;
-    if (!records.isEmpty()) {
-        for (const QString &field : records.first().fields)
-            header.append(field.trimmed().toLower());
+    CsvCursor cursor(text);
+    const bool hasHeader = cursor.next();
+    if (!hasHeader || !isHeader(cursor.fields())) {
+        return failAt(cursor, nullptr, hasHeader ? cursor.line() : 1,
+                      QStringLiteral("expected the header line name,text or name,text,comment"),
+                      errorLine, error);
     }
-    if (header != full && header != full.mid(0, 2)) {
-        *errorLine = records.isEmpty() ? 1 : records.first().line;
-        *error = QStringLiteral("expected the header line name,text or name,text,comment");
-        return false;
-    }
-    QHash<QString, int> firstLine;
-    for (int i = 1; i < records.size(); ++i) {
-        const CsvRecord &record = records.at(i);
-        *errorLine = record.line;
-        if (record.fields.size() < 2 || record.fields.size() > 3) {
-            *error = QStringLiteral("expected name,text[,comment] but found %1 fields")
-                         .arg(record.fields.size());
-            return false;
+    ReadSymbols read{symbols, symbols->size(), {}};
+    while (cursor.next()) {
+        const QVector<QString> &fields = cursor.fields();
+        const int line = cursor.line();
+        if (fields.size() < 2 || fields.size() > 3) {
+            return failAt(cursor, &read, line,
+                          QStringLiteral("expected name,text[,comment] but found %1 fields")
+                              .arg(fields.size()),
+                          errorLine, error);
         }
-        const PrjSymbolEntry symbol{record.fields.at(0), record.fields.at(1),
-                                    record.fields.value(2)};
-        *error = checkSymbol(symbol, firstLine);
-        if (!error->isEmpty())
-            return false;
-        firstLine.insert(symbol.name, record.line);
+        const PrjSymbolEntry symbol{fields.at(0), fields.at(1), fields.value(2)};
+        const QString reason = checkSymbol(symbol);
+        if (!reason.isEmpty())
+            return failAt(cursor, &read, line, reason, errorLine, error);
+        if (!read.lines.isEmpty() && read.ascending)
+            read.ascending = symbols->last().name < symbol.name;
         symbols->append(symbol);
+        read.lines.append(line);
     }
-    return true;
+    if (cursor.failed()) {
+        *errorLine = cursor.line();
+        *error = cursor.error();
+        return false;
+    }
+    return !findDuplicate(read, errorLine, error);
 }
 
 } // namespace initdat

@@ -11,7 +11,6 @@
 #include <prjproject.h>
 #include <prjtransaction.h>
 
-#include <QHash>
 #include <QVector>
 
 namespace initdat {
@@ -145,20 +144,9 @@ bool applyPages(const QString &projectPath, const ProjectModel &model, ProjectFa
 // comment); an equal table stays untouched.
 bool applySymbols(const QString &projectPath, const ProjectModel &model, ProjectFault *fault)
 {
-    bool ok = false;
-    const QList<PrjSymbolEntry> current = getPrjGlobalSymbols(projectPath, &ok);
-    if (!ok)
+    bool equal = false;
+    if (!comparePrjGlobalSymbols(projectPath, model.symbols, &equal))
         return failWith(fault, QString(), QStringLiteral("cannot read the symbols"));
-    QHash<QString, const PrjSymbolEntry *> have;
-    have.reserve(current.size());
-    for (const PrjSymbolEntry &symbol : current)
-        have.insert(symbol.name, &symbol);
-    bool equal = current.size() == model.symbols.size();
-    for (int i = 0; equal && i < model.symbols.size(); ++i) {
-        const PrjSymbolEntry &symbol = model.symbols.at(i);
-        const PrjSymbolEntry *old = have.value(symbol.name);
-        equal = old && old->text == symbol.text && old->comment == symbol.comment;
-    }
     if (equal)
         return true;
     if (!replacePrjGlobalSymbols(projectPath, model.symbols))

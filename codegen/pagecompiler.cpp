@@ -108,7 +108,7 @@ private:
     std::vector<CheckedLine> lines;
     std::vector<CheckedValue> values;
     std::vector<int> pageFirstLine; // per page, and one past the last
-    QByteArray pool;
+    std::vector<char> pool;
     std::unique_ptr<WorkTables> tables;
     int highestAddress = 0;
     int imageLength = 0;
@@ -231,7 +231,7 @@ void Compiler::reserveForText()
     const size_t estimate = size_t(std::min<qint64>(characters, 1 << 24));
     values.reserve(estimate / 8);
     lines.reserve(estimate / 32);
-    pool.reserve(int(estimate / 4));
+    pool.reserve(estimate / 4);
 }
 
 bool Compiler::checkAllLines()
@@ -306,13 +306,13 @@ void Compiler::keepLine(int page, int number, int lineStart, const syntax::Parse
         const syntax::ParsedValue &source = parsed.values.at(k);
         CheckedValue value;
         value.line = int(lines.size());
-        value.byteOffset = pool.size();
+        value.byteOffset = int(pool.size());
         value.byteCount = source.bytes.size();
         value.tag = source.tag;
         value.stringLength = source.stringLength;
         value.column = parsed.column(k + 1);
         value.tokenLength = parsed.tokens.at(k + 1).length;
-        pool.append(source.bytes);
+        pool.insert(pool.end(), source.bytes.cbegin(), source.bytes.cend());
         values.push_back(value);
     }
     lines.push_back(line);
@@ -359,7 +359,7 @@ bool Compiler::placeValue(int valueIndex, int *address)
         reportAt(InitDatErrAddressRange, valueIndex);
         return false;
     }
-    const char *bytes = pool.constData() + value.byteOffset;
+    const char *bytes = pool.data() + value.byteOffset;
     for (int i = 0; i < value.byteCount; ++i) {
         if (!placeByte(valueIndex, bytes[i], *address))
             return false;

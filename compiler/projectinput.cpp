@@ -25,6 +25,18 @@ syntax::SymbolLookup lookupThrough(PrjSymbolOperator *symbols)
 
 namespace {
 
+// Page text is stored in the local 8-bit encoding. Qt 6 takes that to be
+// UTF-8 on every Unix system, and its general local decoder goes through a
+// copy that the UTF-8 decoder spares; Qt 5 asks the codec a host has set.
+QString localText(const QByteArray &bytes)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0) && defined(Q_OS_UNIX)
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+#else
+    return QString::fromLocal8Bit(bytes.constData(), bytes.size());
+#endif
+}
+
 // Takes one page as the store gave it, and lets its record go, so that the
 // records and the page texts made of them are not all held at once; false
 // when its record is damaged, which makes it as unreadable as a missing one.
@@ -41,7 +53,7 @@ bool takePage(PrjObjectChild &child, codegen::SourcePage *page)
         return false;
     }
     child.content = QByteArray();
-    page->text = QString::fromLocal8Bit(text.constData(), text.size());
+    page->text = localText(text);
     return true;
 }
 

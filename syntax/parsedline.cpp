@@ -259,11 +259,20 @@ ParsedValue takeSpare(ParsedLine *parsed)
     return value;
 }
 
-bool parseValue(const SymbolLookup &lookup, int index, ParsedLine *parsed)
+// The record for the next value of the line: one the previous line left in
+// place, else a spare one. `*kept` counts the values that passed.
+ParsedValue &nextValue(ParsedLine *parsed, int kept)
+{
+    if (kept == parsed->values.size())
+        parsed->values.append(takeSpare(parsed));
+    return parsed->values[kept];
+}
+
+bool parseValue(const SymbolLookup &lookup, int index, ParsedLine *parsed, int *kept)
 {
     const TokenSpan span = parsed->tokens.at(index);
     const QChar *token = parsed->text.constData() + span.start;
-    ParsedValue value = takeSpare(parsed);
+    ParsedValue &value = nextValue(parsed, *kept);
     int result =
         checkAndEncodeInteger(value, token, span.length, parsed->widthCode, parsed->keepValueTexts);
     if (result == undecided) {
@@ -282,20 +291,32 @@ bool parseValue(const SymbolLookup &lookup, int index, ParsedLine *parsed)
             }
         }
     }
-    if (result != InitDatOk) {
-        parsed->spareValues.append(std::move(value));
+    if (result != InitDatOk)
         return fail(parsed, index, result);
-    }
-    parsed->values.append(std::move(value));
+    ++*kept;
     return true;
 }
 
-// Keeps the value records of the previous line for reuse.
-void recycleValues(ParsedLine *parsed)
+// Keeps the records beyond the values of this line for reuse: parsing line
+// after line into one ParsedLine reuses their storage, and only the
+// difference in value counts moves between the two lists.
+void keepSpares(ParsedLine *parsed, int kept)
 {
-    for (ParsedValue &value : parsed->values)
-        parsed->spareValues.append(std::move(value));
-    parsed->values.clear();
+    while (parsed->values.size() > kept) {
+        parsed->spareValues.append(std::move(parsed->values.last()));
+        parsed->values.removeLast();
+    }
+}
+
+void parseTokens(const SymbolLookup &lookup, int vAreaSize, ParsedLine *parsed, int *kept)
+{
+    if (!parsed->hasText || parsed->tokens.isEmpty() || !parseAddress(lookup, vAreaSize, parsed))
+        return;
+    const int count = parsed->tokens.size();
+    for (int i = 1; i < count; ++i) {
+        if (!parseValue(lookup, i, parsed, kept))
+            return;
+    }
 }
 
 // Both entry points: `borrow` lets the line's text and address refer to the
@@ -306,21 +327,14 @@ void parse(const QChar *line, int length, const SymbolLookup &lookup, int vAreaS
     parsed->code = InitDatOk;
     parsed->failedToken = -1;
     parsed->tokens.clear();
-    recycleValues(parsed);
     parsed->address.clear();
     parsed->widthCode = InitDatByte;
     parsed->startAddress = 0;
     cutText(line, length, borrow, parsed);
     parsed->hasText = !parsed->text.isEmpty();
-    if (!parsed->hasText)
-        return;
-    if (parsed->tokens.isEmpty() || !parseAddress(lookup, vAreaSize, parsed))
-        return;
-    const int count = parsed->tokens.size();
-    for (int i = 1; i < count; ++i) {
-        if (!parseValue(lookup, i, parsed))
-            return;
-    }
+    int kept = 0;
+    parseTokens(lookup, vAreaSize, parsed, &kept);
+    keepSpares(parsed, kept);
 }
 
 } // namespace

@@ -456,7 +456,7 @@ QByteArray pageSection(const std::vector<Page> &pages, std::vector<Value> &value
 QByteArray assembleBlock(const QByteArray &image, const QByteArray &section)
 {
     const QByteArray compressed = qCompress(section, -1);
-    const int streamSize = std::max(compressed.size() - 4, 0);
+    const int streamSize = int(std::max<qsizetype>(compressed.size() - 4, 0));
     QByteArray block;
     block.reserve(headerSize + image.size() + 3 + streamSize);
     block.append(reinterpret_cast<const char *>(headerTemplate), headerSize);

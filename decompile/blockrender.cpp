@@ -105,8 +105,10 @@ RenderedPage renderedPage(const blockreader::PageTableEntry &entry,
         page.password = QString::fromLocal8Bit(decodePwdLen4(entry.password));
     // A descriptor names a page by the low 8 bits only; a larger index is
     // named by none.
-    if (entry.pageIndex < texts.size())
-        page.text = texts[entry.pageIndex].text;
+    if (entry.pageIndex < texts.size()) {
+        const QString &text = texts[entry.pageIndex].text;
+        page.text = text.startsWith(QLatin1Char('\n')) ? text.mid(1) : text;
+    }
     return page;
 }
 
@@ -141,12 +143,6 @@ RenderOutput renderBlock(const QByteArray &block, bool collectValues)
     if (!out.fault.isEmpty()) {
         out.values.clear();
         return out;
-    }
-    // The line feed in front of a page's first line goes where the text
-    // lies; the pages then share their texts instead of copying them.
-    for (PageText &page : texts) {
-        if (page.text.startsWith(QLatin1Char('\n')))
-            page.text.remove(0, 1);
     }
     out.pages.reserve(contents.pages.size());
     for (const blockreader::PageTableEntry &entry : contents.pages)

@@ -90,8 +90,15 @@ bool getPrjObjectChildrenContent(const QString &projectPath, PrjObject kind,
             child.property.setPwdEnable(list.intColumn(3) != 0);
             children.append(std::move(child));
         }
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            // The caller now holds every record; the pages SQLite cached
+            // while reading them would be a second copy of all of it for as
+            // long as the connection lives. A later read takes them from
+            // the file again.
+            list.reset();
+            sqlite3_db_release_memory(db.handle);
             return true;
+        }
         children.clear();
         prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
         return false;

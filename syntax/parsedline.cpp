@@ -327,7 +327,8 @@ void parse(const QChar *line, int length, const SymbolLookup &lookup, int vAreaS
     parsed->code = InitDatOk;
     parsed->failedToken = -1;
     parsed->tokens.clear();
-    parsed->address.clear();
+    // Emptied, not released: the next address is copied into its storage.
+    parsed->address.resize(0);
     parsed->widthCode = InitDatByte;
     parsed->startAddress = 0;
     cutText(line, length, borrow, parsed);

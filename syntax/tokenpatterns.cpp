@@ -51,6 +51,27 @@ bool isSymbolNameToken(const QString &token)
     return isSymbolNameToken(token.constData(), token.size());
 }
 
+namespace {
+
+// The ASCII characters that may follow the first one of a symbol name:
+// letters, digits, '_' and ':'. One bit per character.
+struct NameTailTable {
+    quint64 bits[2] = {0, 0};
+    constexpr NameTailTable()
+    {
+        for (int c = 0; c < 128; ++c) {
+            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= '0' && c <= '9') || c == '_' || c == ':';
+            if (allowed)
+                bits[c / 64] |= quint64(1) << (c % 64);
+        }
+    }
+    constexpr bool has(ushort u) const { return (bits[u / 64] >> (u % 64)) & 1; }
+};
+constexpr NameTailTable nameTail;
+
+} // namespace
+
 bool isSymbolNameToken(const QChar *s, int n)
 {
     if (n == 0)
@@ -60,7 +81,7 @@ bool isSymbolNameToken(const QChar *s, int n)
         return false;
     for (int i = 1; i < n; ++i) {
         const ushort u = s[i].unicode();
-        if (isAsciiLetter(u) || u == '_' || u == ':' || isIdeograph(u) || isDigitAt(s, i))
+        if (u < 0x80 ? nameTail.has(u) : (isIdeograph(u) || s[i].isDigit()))
             continue;
         return false;
     }

@@ -2,6 +2,7 @@
 #include "compiler/decompileproject.h"
 #include "compiler/initdatblkcompiler.h"
 #include "decompile/blockrender.h"
+#include "decompile/localrender.h"
 #include "decompile/pagereplacement.h"
 
 namespace initdat {
@@ -10,6 +11,17 @@ bool decompileProject(const QString &projectPath, const QByteArray &block, QStri
 {
     if (refusal)
         refusal->clear();
+    // Where the stored encoding is UTF-8 the pages are rendered straight
+    // into their stored bytes.
+    if (decompile::localRenderIsExact()) {
+        const decompile::LocalRender rendered = decompile::renderBlockLocal8Bit(block);
+        if (!rendered.output.success) {
+            if (refusal)
+                *refusal = rendered.output.fault.text();
+            return false;
+        }
+        return replacePages(projectPath, rendered);
+    }
     const decompile::RenderOutput rendered = decompile::renderBlock(block, false);
     if (!rendered.success) {
         if (refusal)

@@ -21,25 +21,49 @@ bool replaceDataPages(const QString &projectPath, QVector<RebuiltPage> &pages)
     return replacePrjObjectChildren(projectPath, PrjInitDataPages, children);
 }
 
+namespace {
+
+RebuiltPage rebuiltPage(const decompile::RenderedPage &source, const QByteArray &text)
+{
+    RebuiltPage page;
+    page.name = source.name;
+    page.property.setPwdEnable(source.passwordEnabled);
+    if (source.passwordEnabled)
+        page.property.setPwd(source.password);
+    page.text = text;
+    return page;
+}
+
+// The rebuilt pages, then "_PLC_DATA0" when the fallback text is not empty.
+bool replaceWithFallback(const QString &projectPath, QVector<RebuiltPage> &pages,
+                         const QString &fallbackText)
+{
+    if (!fallbackText.isEmpty()) {
+        RebuiltPage page;
+        page.name = decompile::fallbackPageName();
+        page.property.setPwdEnable(false);
+        page.text = fallbackText.toLocal8Bit();
+        pages.append(page);
+    }
+    return replaceDataPages(projectPath, pages);
+}
+
+} // namespace
+
 bool replacePages(const QString &projectPath, const decompile::RenderOutput &rendered)
 {
     QVector<RebuiltPage> pages;
     pages.reserve(rendered.pages.size() + 1);
-    for (const decompile::RenderedPage &source : rendered.pages) {
-        RebuiltPage page;
-        page.name = source.name;
-        page.property.setPwdEnable(source.passwordEnabled);
-        if (source.passwordEnabled)
-            page.property.setPwd(source.password);
-        page.text = source.text.toLocal8Bit();
-        pages.append(page);
-    }
-    if (!rendered.fallbackText.isEmpty()) {
-        RebuiltPage page;
-        page.name = decompile::fallbackPageName();
-        page.property.setPwdEnable(false);
-        page.text = rendered.fallbackText.toLocal8Bit();
-        pages.append(page);
-    }
-    return replaceDataPages(projectPath, pages);
+    for (const decompile::RenderedPage &source : rendered.pages)
+        pages.append(rebuiltPage(source, source.text.toLocal8Bit()));
+    return replaceWithFallback(projectPath, pages, rendered.fallbackText);
+}
+
+bool replacePages(const QString &projectPath, const decompile::LocalRender &rendered)
+{
+    QVector<RebuiltPage> pages;
+    pages.reserve(rendered.output.pages.size() + 1);
+    for (int i = 0; i < rendered.output.pages.size(); ++i)
+        pages.append(rebuiltPage(rendered.output.pages.at(i), rendered.texts.at(i)));
+    return replaceWithFallback(projectPath, pages, rendered.output.fallbackText);
 }

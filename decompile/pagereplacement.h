@@ -2,6 +2,7 @@
 #pragma once
 
 #include "decompile/blockrender.h"
+#include "decompile/localrender.h"
 
 #include <prjobjectproperty.h>
 
@@ -25,3 +26,5 @@ struct RebuiltPage {
 // "_PLC_DATA0" when its fallback text is not empty), all or nothing.
 [[nodiscard]] bool replacePages(const QString &projectPath,
                                 const decompile::RenderOutput &rendered);
+// The same from a block rendered into the bytes a project stores.
+[[nodiscard]] bool replacePages(const QString &projectPath, const decompile::LocalRender &rendered);

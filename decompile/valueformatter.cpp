@@ -4,6 +4,7 @@
 #include "block/blockreader.h"
 #include "common/byteorder.h"
 #include "common/hexdigits.h"
+#include "decompile/localpiece.h"
 #include "syntax/realnarrowing.h"
 
 #include <prjconvert.h>
@@ -181,17 +182,18 @@ char *putNumber(char *out, unsigned char tag, const unsigned char *bytes, int wi
     }
 }
 
-// Appends a string value in its quotes to `text`; false (nothing appended)
-// for a tag that is no string.
-bool appendString(QString *text, unsigned char tag, const unsigned char *bytes, int width)
+// The text between the quotes of a string value, and its quote; false for
+// a tag that is no string.
+bool stringPart(unsigned char tag, const unsigned char *bytes, int width, QString *inner,
+                char *quote)
 {
-    QChar quote = QLatin1Char('\'');
+    *quote = '\'';
     switch (tag) {
     case blockformat::TagByteString:
         // The length byte is no part of the text.
         ++bytes;
         --width;
-        quote = QLatin1Char('"');
+        *quote = '"';
         break;
     case blockformat::TagByteChars:
     case blockformat::TagWordChars:
@@ -200,8 +202,32 @@ bool appendString(QString *text, unsigned char tag, const unsigned char *bytes, 
     default:
         return false;
     }
-    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), width);
-    text->append(quote).append(reConverStr(raw)).append(quote);
+    *inner = reConverStr(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), width));
+    return true;
+}
+
+// Appends a string value in its quotes to `text`; false (nothing appended)
+// for a tag that is no string.
+bool appendString(QString *text, unsigned char tag, const unsigned char *bytes, int width)
+{
+    QString inner;
+    char quote = 0;
+    if (!stringPart(tag, bytes, width, &inner, &quote))
+        return false;
+    text->append(QLatin1Char(quote)).append(inner).append(QLatin1Char(quote));
+    return true;
+}
+
+bool appendString(std::string *text, unsigned char tag, const unsigned char *bytes, int width)
+{
+    QString inner;
+    char quote = 0;
+    if (!stringPart(tag, bytes, width, &inner, &quote))
+        return false;
+    const QByteArray local = inner.toLocal8Bit();
+    text->push_back(quote);
+    text->append(local.constData(), size_t(local.size()));
+    text->push_back(quote);
     return true;
 }
 
@@ -273,6 +299,19 @@ void appendPiece(QString *text, unsigned char tag, unsigned char continuation, i
         return;
     }
     text->append(QLatin1String(piece, int(end - piece)));
+    appendString(text, tag, bytes, width);
+}
+
+void appendLocalPiece(std::string *text, unsigned char tag, unsigned char continuation, int address,
+                      const unsigned char *bytes, int width)
+{
+    char piece[pieceCapacity];
+    char *end = putPieceStart(piece, tag, continuation, address);
+    if (char *number = putNumber(end, tag, bytes, width)) {
+        text->append(piece, size_t(number - piece));
+        return;
+    }
+    text->append(piece, size_t(end - piece));
     appendString(text, tag, bytes, width);
 }
 

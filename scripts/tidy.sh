@@ -17,7 +17,8 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINITDAT_BUILD_TESTS=OFF >/dev/null
 fi
 # The moc output that the sources include must exist.
-cmake --build "$build_dir" -j2 --target prjservices_autogen initdatblk_autogen initdatlsp_autogen initdat_autogen >/dev/null
+cmake --build "$build_dir" -j2 --target prjservices_autogen initdatblk_autogen initdatlsp_autogen initdatprinter_autogen \
+  initdat_autogen >/dev/null
 
 if [ $# -gt 0 ]; then
   files=("$@")

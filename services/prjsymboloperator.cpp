@@ -365,7 +365,7 @@ bool insertRows(Db &db, const SymbolRows &rows, const std::vector<int> &insert, 
         for (; *rc == SQLITE_DONE && at + kBatchRows <= count; at += kBatchRows) {
             batch.reset();
             for (int i = 0; i < kBatchRows; ++i)
-                rows.bind(batch, insert[size_t(at + i)], 3 * i + 1);
+                rows.bind(batch, insert[size_t(at) + size_t(i)], 3 * i + 1);
             *rc = batch.step();
         }
     }

@@ -132,7 +132,10 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
     db->inode = st.st_ino;
     db->pid = getpid();
     const QByteArray nativePath = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(nativePath.constData(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
+    // Every use of a connection and its statements happens under the store's
+    // lock, so SQLite's own per-call locking of the connection is left out.
+    int rc = sqlite3_open_v2(nativePath.constData(), &db->handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setError(notAProject(path, "cannot be opened"));
         return nullptr;

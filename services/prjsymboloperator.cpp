@@ -87,7 +87,11 @@ int PrjSymbolOperator::specStrIsSymNameOrAddr(QString &text, int &n, Symbol &sym
     return GlobalSymbol;
 }
 
-PrjSymbolOperator::PrjSymbolOperator(const QHash<QString, QString> &table) : m_table(table) {}
+PrjSymbolOperator::PrjSymbolOperator(const QHash<QString, QString> &table)
+{
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        m_table.insert(it.key(), it.value());
+}
 
 void PrjSymbolOperator::setSymbol(const QString &name, const QString &text)
 {

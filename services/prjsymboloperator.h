@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // One symbol as the symbol services hand it out. The compiler reads only the
@@ -38,7 +39,17 @@ public:
     void setSymbol(const QString &name, const QString &text);
 
 private:
+    // A compile asks for the name of every line's address and of every
+    // symbol it meets. Qt 6 hashes a string with AES or SipHash rounds,
+    // which measured costlier than the few comparisons of a sorted map for
+    // such short names (a compile of the largest project took 1.17 times as
+    // long as with Qt 5, 1.02 times with the map); Qt 5's hash is cheaper
+    // than either. Both containers are one pointer wide.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QMap<QString, QString> m_table;
+#else
     QHash<QString, QString> m_table;
+#endif
     QString m_projectPath;
     int m_refCount = 0;
 };

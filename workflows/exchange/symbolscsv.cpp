@@ -109,7 +109,7 @@ bool parseSymbolsCsv(QString text, QList<PrjSymbolEntry> *symbols, int *errorLin
                       QStringLiteral("expected the header line name,text or name,text,comment"),
                       errorLine, error);
     }
-    ReadSymbols read{symbols, symbols->size(), {}};
+    ReadSymbols read{symbols, int(symbols->size()), {}};
     while (cursor.next()) {
         const QVector<QString> &fields = cursor.fields();
         const int line = cursor.line();

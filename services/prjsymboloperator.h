@@ -43,7 +43,7 @@ private:
     // symbol it meets. Qt 6 hashes a string with AES or SipHash rounds,
     // which measured costlier than the few comparisons of a sorted map for
     // such short names (a compile of the largest project took 1.17 times as
-    // long as with Qt 5, 1.02 times with the map); Qt 5's hash is cheaper
+    // long as with Qt 5, 1.05 times with the map); Qt 5's hash is cheaper
     // than either. Both containers are one pointer wide.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     QMap<QString, QString> m_table;

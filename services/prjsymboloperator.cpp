@@ -320,6 +320,26 @@ struct TableChanges {
     std::vector<int> insert;
 };
 
+// One row of "SELECT name, text, comment FROM symbols" as SQLite holds it:
+// UTF-8, valid until the next step.
+struct StoredRow {
+    const char *name;
+    int nameSize = 0;
+    const char *text;
+    int textSize = 0;
+    const char *comment;
+    int commentSize = 0;
+};
+
+StoredRow storedRow(Statement &list)
+{
+    StoredRow row{};
+    row.name = list.utf8Column(0, &row.nameSize);
+    row.text = list.utf8Column(1, &row.textSize);
+    row.comment = list.utf8Column(2, &row.commentSize);
+    return row;
+}
+
 // Walks the table in name order beside the rows. False (error text set)
 // when the table cannot be read.
 bool findChanges(Db &db, const SymbolRows &rows, TableChanges *changes)
@@ -330,21 +350,16 @@ bool findChanges(Db &db, const SymbolRows &rows, TableChanges *changes)
     int next = 0;
     int rc;
     while ((rc = list.step()) == SQLITE_ROW) {
-        int nameSize = 0;
-        int textSize = 0;
-        int commentSize = 0;
-        const char *name = list.utf8Column(0, &nameSize);
-        const char *text = list.utf8Column(1, &textSize);
-        const char *comment = list.utf8Column(2, &commentSize);
-        while (next < rows.size() && rows.compareName(next, name, nameSize) < 0)
+        const StoredRow row = storedRow(list);
+        while (next < rows.size() && rows.compareName(next, row.name, row.nameSize) < 0)
             changes->insert.push_back(next++);
-        if (next < rows.size() && rows.compareName(next, name, nameSize) == 0) {
-            if (!rows.sameText(next, text, textSize) ||
-                !rows.sameComment(next, comment, commentSize))
+        if (next < rows.size() && rows.compareName(next, row.name, row.nameSize) == 0) {
+            if (!rows.sameText(next, row.text, row.textSize) ||
+                !rows.sameComment(next, row.comment, row.commentSize))
                 changes->update.push_back(next);
             ++next;
         } else {
-            changes->remove.emplace_back(name, size_t(nameSize));
+            changes->remove.emplace_back(row.name, size_t(row.nameSize));
         }
     }
     if (rc != SQLITE_DONE) {
@@ -554,21 +569,17 @@ bool compareRows(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal, bool
             *exact = rows->exact();
         }
         ++stored;
-        int nameSize = 0;
-        int textSize = 0;
-        int commentSize = 0;
-        const char *name = list.utf8Column(0, &nameSize);
-        const char *text = list.utf8Column(1, &textSize);
-        const char *comment = list.utf8Column(2, &commentSize);
-        *exact = *exact && isExactUtf8(name, nameSize) && isExactUtf8(text, textSize) &&
-                 isExactUtf8(comment, commentSize);
+        const StoredRow row = storedRow(list);
+        *exact = *exact && isExactUtf8(row.name, row.nameSize) &&
+                 isExactUtf8(row.text, row.textSize) && isExactUtf8(row.comment, row.commentSize);
         // A row before this name has none of its name in the table.
-        if (same && next < rows->size() && rows->compareName(next, name, nameSize) < 0)
+        if (same && next < rows->size() && rows->compareName(next, row.name, row.nameSize) < 0)
             same = false;
         // Rows of one name all meet the table's one symbol of that name.
-        while (same && next < rows->size() && rows->compareName(next, name, nameSize) == 0) {
-            same = rows->sameText(next, text, textSize) &&
-                   rows->sameComment(next, comment, commentSize);
+        while (same && next < rows->size() &&
+               rows->compareName(next, row.name, row.nameSize) == 0) {
+            same = rows->sameText(next, row.text, row.textSize) &&
+                   rows->sameComment(next, row.comment, row.commentSize);
             ++next;
         }
     }

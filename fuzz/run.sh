@@ -82,13 +82,16 @@ for target in "${targets[@]}"; do
   max_len=$(max_len_of "$target")
   echo "== ${target}_fuzzer (${seconds}s, runs ${runs}, max_len ${max_len})"
   start=$(date +%s.%N)
-  # Qt is built without frame pointers: only the slow unwinder sees through
-  # it to the frame that fuzz/lsan-suppressions.txt names. The language
-  # server target is the one that needs it.
+  # The language server target leaks Qt 5's JSON parser's own blocks on
+  # repeated keys. The slow unwinder would see through Qt (built without
+  # frame pointers) to the function lsan-suppressions.txt names, but it makes
+  # every allocation 15 to 20 times as slow; the fast unwinder with the
+  # Qt Core suppression of lsan-suppressions-fast.txt keeps the rate.
   asan=${ASAN_OPTIONS:-detect_leaks=1}
-  [ "$target" = lsp ] && asan="$asan:fast_unwind_on_malloc=0"
+  suppressions=$root/fuzz/lsan-suppressions.txt
+  [ "$target" = lsp ] && suppressions=$root/fuzz/lsan-suppressions-fast.txt
   if ! (cd "$work" && ASAN_OPTIONS=$asan \
-        LSAN_OPTIONS=suppressions=$root/fuzz/lsan-suppressions.txt \
+        LSAN_OPTIONS=suppressions=$suppressions \
         "$out/bin/${target}_fuzzer" "${limit[@]}" -max_len="$max_len" \
         -runs="$runs" -timeout=10 -rss_limit_mb=4096 -jobs=1 -workers=1 \
         -artifact_prefix="$findings/${target}-" -print_final_stats=1 \

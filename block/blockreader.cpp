@@ -371,11 +371,65 @@ bool DescriptorWalker::checkDescriptor(const ValueDescriptor &d)
     return checkStringLength(d);
 }
 
+// The checks of checkDescriptor without their fault texts.
+bool DescriptorWalker::isSound(const ValueDescriptor &d) const
+{
+    if ((m_checkPages && !m_knownPages.test(d.pageIndex)) || d.width > m_imageLength - d.address)
+        return false;
+    switch (d.tag) {
+    case blockformat::TagByteString:
+        return m_image[d.address] == d.stringLength;
+    case blockformat::TagWordChars:
+        return d.stringLength == 2;
+    case blockformat::TagDWordChars:
+        return d.stringLength == 4;
+    default:
+        return true;
+    }
+}
+
+// The walk over a sound descriptor and the gaps before it, straight over the
+// stream bytes; false, with nothing moved, wherever anything would fail, so
+// that next() takes the checked path and tells the fault.
+bool DescriptorWalker::nextSound(ValueDescriptor *descriptor)
+{
+    const uchar *data = m_cursor.data();
+    const int size = m_cursor.position() + m_cursor.remaining();
+    int at = m_cursor.position();
+    int vOffset = m_vOffset;
+    while (at < size && data[at] == blockformat::gapByte && vOffset < m_imageLength) {
+        ++at;
+        ++vOffset;
+    }
+    if (size - at < blockformat::stringDescriptorSize || !blockformat::isValidTag(data[at]))
+        return false;
+    ValueDescriptor d;
+    d.streamOffset = at;
+    d.sectionOffset = int(m_cursor.offset() + (at - m_cursor.position()));
+    d.address = vOffset;
+    d.tag = data[at];
+    d.continuation = data[at + 1];
+    d.pageIndex = data[at + 2];
+    const bool hasLength = blockformat::tagHasStringLength(d.tag);
+    if (hasLength)
+        d.stringLength = data[at + 3];
+    d.width = blockformat::tagWidth(d.tag, d.stringLength);
+    if (!isSound(d))
+        return false;
+    m_cursor.advance(at - m_cursor.position() +
+                     (hasLength ? blockformat::stringDescriptorSize : blockformat::descriptorSize));
+    m_vOffset = vOffset + d.width;
+    *descriptor = d;
+    return true;
+}
+
 bool DescriptorWalker::next(ValueDescriptor *descriptor)
 {
     // A fault leaves the walk where it was, and every later call fails alike.
     if (m_cursor.failed())
         return false;
+    if (nextSound(descriptor))
+        return true;
     const int saved = m_cursor.position();
     int vOffset = m_vOffset;
     ValueDescriptor d;

@@ -112,6 +112,8 @@ public:
     int streamPosition() const { return m_cursor.position(); }
 
 private:
+    bool nextSound(ValueDescriptor *descriptor);
+    bool isSound(const ValueDescriptor &d) const;
     bool skipGaps(int *vOffset);
     bool checkDescriptor(const ValueDescriptor &d);
     bool checkStringLength(const ValueDescriptor &d);

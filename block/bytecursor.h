@@ -76,6 +76,9 @@ public:
     }
     // The byte at the cursor without moving; only when !atEnd().
     quint8 peek() const { return m_data[m_pos]; }
+    // Moves past `length` bytes the caller has checked itself: only when
+    // !failed() and length <= remaining().
+    void advance(int length) { m_pos += length; }
 
     // Records a fault at the cursor's offset (or at `at`, a position of this
     // cursor) unless one is recorded already; always false.

@@ -87,6 +87,7 @@ private:
     void placeLine(const CheckedLine &line);
     bool placeValue(int valueIndex, int *address);
     bool placeByte(int valueIndex, char byte, int address);
+    bool placeWhole(int valueIndex, const char *bytes, int count, int address);
     void collect(int valueIndex, int start);
     void report(int code, int page, int line, int column, const QString &token);
     void reportAt(int code, int valueIndex);
@@ -360,10 +361,14 @@ bool Compiler::placeValue(int valueIndex, int *address)
         return false;
     }
     const char *bytes = pool.data() + value.byteOffset;
-    for (int i = 0; i < value.byteCount; ++i) {
-        if (!placeByte(valueIndex, bytes[i], *address))
-            return false;
-        ++*address;
+    if (placeWhole(valueIndex, bytes, value.byteCount, *address)) {
+        *address += value.byteCount;
+    } else {
+        for (int i = 0; i < value.byteCount; ++i) {
+            if (!placeByte(valueIndex, bytes[i], *address))
+                return false;
+            ++*address;
+        }
     }
     if (!out.diagnostics.isEmpty())
         return true;
@@ -403,6 +408,30 @@ void Compiler::collect(int valueIndex, int start)
     placed.column = value.column;
     placed.token = tokenOf(value);
     out.values.append(placed);
+}
+
+// Places every byte of a value at once where none can fail: all inside V
+// memory and none assigned before. False, with nothing placed, otherwise:
+// placeByte then reports the first byte that fails, as it would alone.
+bool Compiler::placeWhole(int valueIndex, const char *bytes, int count, int address)
+{
+    WorkTables &t = *tables;
+    if (count == 0 || count > addressLimit - address)
+        return false;
+    const quint8 *used = t.usedMap.data() + address;
+    for (int i = 0; i < count; ++i) {
+        if (used[i])
+            return false;
+    }
+    const size_t base = size_t(address);
+    for (size_t i = 0; i < size_t(count); ++i) {
+        t.image[base + i] = bytes[i];
+        t.usedMap[base + i] = 1;
+        t.firstSite[base + i] = valueIndex;
+    }
+    imageLength = std::max(imageLength, address + count);
+    highestAddress = std::max(highestAddress, address + count - 1);
+    return true;
 }
 
 // False (reported) for a byte beyond V memory or one assigned before.

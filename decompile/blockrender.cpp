@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,10 @@ block::Fault renderValues(const blockreader::BlockContents &contents, bool colle
     for (quint32 i = 0; i < contents.valueCount; ++i) {
         if (!walker.next(&d))
             return walker.failure();
-        std::fill_n(covered.begin() + d.address, d.width, char(1));
+        // Values are a few bytes wide: a loop beats a call to fill them.
+        char *mark = covered.data() + d.address;
+        for (int k = 0; k < d.width; ++k)
+            mark[k] = 1;
         if (!collectValues) {
             appendValue(texts[d.pageIndex], d, image, nullptr);
             continue;
@@ -104,11 +108,26 @@ block::Fault renderValues(const blockreader::BlockContents &contents, bool colle
     return block::Fault();
 }
 
+// True when none of the eight bytes at `i` can be a byte of the fallback
+// text: all zero, or all covered by values.
+bool noneLeftOver(const uchar *v, const std::vector<char> &covered, int i)
+{
+    quint64 image = 0;
+    quint64 marks = 0;
+    std::memcpy(&image, v + i, sizeof image);
+    std::memcpy(&marks, covered.data() + i, sizeof marks);
+    return image == 0 || marks == 0x0101010101010101ull;
+}
+
 QString fallbackText(const QByteArray &image, const std::vector<char> &covered)
 {
     QString text;
     const uchar *v = bytesOf(image);
     for (int i = 0; i < image.size(); ++i) {
+        if (i % 8 == 0 && image.size() - i >= 8 && noneLeftOver(v, covered, i)) {
+            i += 7;
+            continue;
+        }
         if (v[i] != 0 && !covered[size_t(i)])
             text += QCoreApplication::translate("InitDatBlkCompiler", "VB%1     %2\n")
                         .arg(i)

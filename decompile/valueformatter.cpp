@@ -218,8 +218,83 @@ bool appendString(QString *text, unsigned char tag, const unsigned char *bytes, 
     return true;
 }
 
+// The escape of an ASCII byte between quotes as reConverStr writes it: the
+// letter escapes, the quote and dollar escapes, printable characters as they
+// are and "$hh" (lower-case digits) for the other control characters.
+char *putAsciiCharacter(char *out, unsigned char byte)
+{
+    char letter = 0;
+    switch (byte) {
+    case '$':
+    case '\'':
+    case '"':
+        letter = char(byte);
+        break;
+    case 0x0A:
+        letter = 'N';
+        break;
+    case 0x0D:
+        letter = 'R';
+        break;
+    case 0x09:
+        letter = 'T';
+        break;
+    case 0x0C:
+        letter = 'P';
+        break;
+    default:
+        if (byte >= 0x20 && byte < 0x7F) {
+            *out++ = char(byte);
+            return out;
+        }
+        *out++ = '$';
+        *out++ = common::lowerHexDigits[byte >> 4];
+        *out++ = common::lowerHexDigits[byte & 0x0F];
+        return out;
+    }
+    *out++ = '$';
+    *out++ = letter;
+    return out;
+}
+
+// A string of ASCII bytes in its quotes, escaped byte by byte without the
+// UTF-16 detour; false (nothing appended) when a byte is not ASCII, whose
+// text depends on the UTF-8 sequence it may start.
+bool appendAsciiString(std::string *text, char quote, const unsigned char *bytes, int width)
+{
+    char escaped[3 * 255 + 2];
+    if (width > 255)
+        return false;
+    char *out = escaped;
+    *out++ = quote;
+    for (int i = 0; i < width; ++i) {
+        if (bytes[i] >= 0x80)
+            return false;
+        out = putAsciiCharacter(out, bytes[i]);
+    }
+    *out++ = quote;
+    text->append(escaped, size_t(out - escaped));
+    return true;
+}
+
 bool appendString(std::string *text, unsigned char tag, const unsigned char *bytes, int width)
 {
+    // ASCII strings, the usual ones, are escaped straight into the text.
+    switch (tag) {
+    case blockformat::TagByteString:
+        // The length byte is no part of the text.
+        if (width >= 1 && appendAsciiString(text, '"', bytes + 1, width - 1))
+            return true;
+        break;
+    case blockformat::TagByteChars:
+    case blockformat::TagWordChars:
+    case blockformat::TagDWordChars:
+        if (appendAsciiString(text, '\'', bytes, width))
+            return true;
+        break;
+    default:
+        return false;
+    }
     QString inner;
     char quote = 0;
     if (!stringPart(tag, bytes, width, &inner, &quote))

@@ -14,21 +14,28 @@ namespace {
 
 constexpr quint64 beyond32 = quint64(1) << 33; // any magnitude above every limit
 
-int digitValue(ushort u, int base)
+// The value of the digit `u` in `base`, or -1. The base is a template
+// argument, so that a decimal or binary digit costs a subtraction and a
+// comparison.
+template <int base> int digitValue(ushort u)
 {
+    if (base <= 10) {
+        const int v = int(u) - '0';
+        return v >= 0 && v < base ? v : -1;
+    }
     const int v = common::hexDigitValue(u);
     return v < base ? v : -1;
 }
 
 // The digits of `base` at s[0..n); false for an empty run or any other
 // character. A value beyond 32 bits is held as `beyond32`.
-bool readDigits(const QChar *s, int n, int base, quint64 *value)
+template <int base> bool readDigits(const QChar *s, int n, quint64 *value)
 {
     if (n <= 0)
         return false;
     quint64 v = 0;
     for (int i = 0; i < n; ++i) {
-        const int d = digitValue(s[i].unicode(), base);
+        const int d = digitValue<base>(s[i].unicode());
         if (d < 0)
             return false;
         v = v * quint64(base) + quint64(d);
@@ -162,7 +169,8 @@ Result checkAndEncodeInteger(const QChar *s, int n, int widthCode, unsigned char
     if (hasPrefix(s, n, "2#", 2) || hasPrefix(s, n, "16#", 3)) {
         const bool binary = s[0] == QLatin1Char('2');
         const int skip = binary ? 2 : 3;
-        if (!readDigits(s + skip, n - skip, binary ? 2 : 16, &magnitude))
+        if (!(binary ? readDigits<2>(s + skip, n - skip, &magnitude)
+                     : readDigits<16>(s + skip, n - skip, &magnitude)))
             return General;
         if (magnitude > w.unsignedMax)
             return DoesNotFit;
@@ -171,7 +179,7 @@ Result checkAndEncodeInteger(const QChar *s, int n, int widthCode, unsigned char
         return Fits;
     }
     const bool sign = n > 0 && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'));
-    if (!readDigits(s + (sign ? 1 : 0), n - (sign ? 1 : 0), 10, &magnitude))
+    if (!readDigits<10>(s + (sign ? 1 : 0), n - (sign ? 1 : 0), &magnitude))
         return General;
     if (!sign) {
         if (magnitude > w.unsignedMax)

@@ -27,9 +27,12 @@ bool rejectsAddress(int answer)
 // A name is looked up without anything from its first colon on.
 void cutAtColon(QString &token)
 {
-    const int colon = token.indexOf(QLatin1Char(':'));
-    if (colon >= 0)
-        token.truncate(colon);
+    // Tokens are short: a plain search beats the call of QString::indexOf.
+    const QChar *begin = token.constData();
+    const QChar *end = begin + token.size();
+    const QChar *colon = std::find(begin, end, QLatin1Char(':'));
+    if (colon != end)
+        token.truncate(int(colon - begin));
 }
 
 int lookUp(const SymbolLookup &lookup, QString &name, QString *standsFor)
@@ -65,6 +68,13 @@ void clipSpans(QVector<TokenSpan> &spans, int begin, int end)
     spans.resize(kept);
 }
 
+// The characters the token split acts on: quotes, the comment's slash and
+// the cuts between tokens.
+bool splitsTokens(ushort c)
+{
+    return c == '"' || c == '\'' || c == '/' || c == ' ' || c == ',' || c == '\t';
+}
+
 // The line without its comment, trimmed of white space as simplify does and
 // with its tabs as blanks, where it starts in the line, and its tokens: one
 // walk finds the comment and the cuts between tokens (blanks, tabs and commas
@@ -81,16 +91,25 @@ void cutText(const QChar *s, int n, bool borrow, ParsedLine *parsed)
             spans.append(TokenSpan{start, end - start});
         start = end + 1;
     };
-    scanQuotedText(
-        s, n, [](int, int) { return true; },
+    // A tab anywhere before the comment, quoted or not, even one the trim
+    // drops: the text is then a copy with blanks for tabs.
+    bool tabs = false;
+    scanQuotedTextFor(
+        s, n, splitsTokens,
+        [&](int first, int last) {
+            tabs = tabs || std::find(s + first, s + last, QLatin1Char('\t')) != s + last;
+            return true;
+        },
         [&](int i) {
             const ushort c = s[i].unicode();
             if (c == '/' && i + 1 < n && s[i + 1].unicode() == '/') {
                 commentAt = i;
                 return false;
             }
-            if (c == ' ' || c == ',' || c == '\t')
+            if (c == ' ' || c == ',' || c == '\t') {
+                tabs = tabs || c == '\t';
                 cutBefore(i);
+            }
             return true;
         });
     cutBefore(commentAt);
@@ -100,7 +119,7 @@ void cutText(const QChar *s, int n, bool borrow, ParsedLine *parsed)
         ++begin;
     while (end > begin && s[end - 1].isSpace())
         --end;
-    if (borrow && std::find(s + begin, s + end, QLatin1Char('\t')) == s + end) {
+    if (borrow && !tabs) {
         parsed->text.setRawData(s + begin, end - begin);
     } else {
         assign(parsed->text, s + begin, end - begin);

@@ -18,13 +18,19 @@
 // Linear in the length of the line: the search for a closing quote moves the
 // walk past it, and a search that finds none retires that kind of quote for
 // the rest of the line, so it happens at most once per kind.
-template <typename OnQuoted, typename OnPlain>
-void scanQuotedText(const QChar *s, int n, OnQuoted onQuoted, OnPlain onPlain)
+//
+// `scanQuotedTextFor` is the same walk for a caller that wants `onPlain` only
+// for some characters: `wanted(c)` must be true for both quotes and for every
+// character `onPlain` acts on; the others are passed over with that one test.
+template <typename Wanted, typename OnQuoted, typename OnPlain>
+void scanQuotedTextFor(const QChar *s, int n, Wanted wanted, OnQuoted onQuoted, OnPlain onPlain)
 {
     bool doubleLive = true;
     bool singleLive = true;
     for (int i = 0; i < n; ++i) {
         const ushort c = s[i].unicode();
+        if (!wanted(c))
+            continue;
         const bool isLiveQuote = (c == '"' && doubleLive) || (c == '\'' && singleLive);
         if (isLiveQuote) {
             int close = -1;
@@ -51,4 +57,11 @@ void scanQuotedText(const QChar *s, int n, OnQuoted onQuoted, OnPlain onPlain)
         if (!onPlain(i))
             return;
     }
+}
+
+template <typename OnQuoted, typename OnPlain>
+void scanQuotedText(const QChar *s, int n, OnQuoted onQuoted, OnPlain onPlain)
+{
+    scanQuotedTextFor(
+        s, n, [](ushort) { return true; }, onQuoted, onPlain);
 }

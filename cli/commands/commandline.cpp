@@ -59,6 +59,19 @@ QString wrapText(const QString &text, int width = 79)
     return out.join(QLatin1Char('\n'));
 }
 
+// The parser's help asks the application object for the program's path.
+// The host runs without one (see main.cpp), so the help, and only the help,
+// makes it; it lives until the process ends.
+void ensureApplicationObject()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "initdat";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
 } // namespace
 
 CommandLine::CommandLine(const QString &command, const QString &description)
@@ -165,6 +178,7 @@ QString CommandLine::helpText() const
 {
     // The parser's usage line names the program by its path; the host's help
     // names the command instead.
+    ensureApplicationObject();
     QString text = m_parser.helpText();
     const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
     QString usage = QStringLiteral("Usage: initdat %1 [options]").arg(m_command);

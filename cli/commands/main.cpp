@@ -11,7 +11,9 @@
 #include <QTextCodec>
 #endif
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 
 using namespace initdat;
 
@@ -224,6 +226,28 @@ bool argumentsAreUtf8(int argc, char **argv)
     return true;
 }
 
+// The arguments after the program name, as Qt's application object would
+// hand them out: decoded in the local encoding, without the QML debugger
+// option ("-qmljsdebugger=..." or "-qmljsdebugger VALUE", also with two
+// dashes) that it takes for itself.
+QStringList commandArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (argument[0] == '-' && argument[1] == '-')
+            ++argument;
+        if (std::strncmp(argument, "-qmljsdebugger=", 15) == 0)
+            continue;
+        if (std::strcmp(argument, "-qmljsdebugger") == 0 && i < argc - 1) {
+            ++i;
+            continue;
+        }
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,8 +260,16 @@ int main(int argc, char **argv)
 #endif
     if (!argumentsAreUtf8(argc, argv))
         return ExitUsage;
-    QCoreApplication app(argc, argv);
+    // No application object: no command runs an event loop, and setting one
+    // up (an event dispatcher, and every locale category of the C library,
+    // each a file to open) is start-up time no command needs. Of the C
+    // library's locale only the system's error texts (strerror, Qt's file
+    // errors) and their character set reach the output, so only those two
+    // categories follow the environment. The help makes the object when it
+    // needs it (CommandLine::helpText).
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     QCoreApplication::setApplicationName(QStringLiteral("initdat"));
     QCoreApplication::setApplicationVersion(QLatin1String(versionText));
-    return dispatch(QCoreApplication::arguments().mid(1));
+    return dispatch(commandArguments(argc, argv));
 }

@@ -1,6 +1,7 @@
 // The block decompiler over bytes in memory: the pages and texts a block
 // gives, each rendered value with its line in the rebuilt text, the fallback
 // page, and the reason a refused block gives its caller.
+#include "block/blockformat.h"
 #include "blockbuilder.h"
 #include "codegen/pagecompiler.h"
 #include "compiler/decompileproject.h"
@@ -83,6 +84,31 @@ TEST(RenderBlock, ContinuationFirstStaysOnLineOneAndUncoveredBytesFallBack)
     EXPECT_EQ(out.values[1].line, 2);
     EXPECT_EQ(out.fallbackText, QStringLiteral("VB1     -1\n"));
     EXPECT_EQ(decompile::fallbackPageName(), QStringLiteral("_PLC_DATA0"));
+}
+
+TEST(RenderBlock, UncoveredBytesFallBackWhereverTheyLie)
+{
+    // Images around the eight-byte steps of the search for uncovered bytes;
+    // every byte is a described value but the one at `at`, a gap over 0x90.
+    // An uncovered zero byte never falls back.
+    for (const int length : {2, 7, 8, 9, 15, 16, 17, 24, 25}) {
+        for (int at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", uncovered at " << at);
+            QByteArray image(length, char(5));
+            QByteArray stream;
+            for (int i = 0; i < length; ++i)
+                stream += i == at ? gap(1) : desc(blockformat::TagByteUnsigned, 0, 0);
+            const QByteArray raw = testblock::section({{"P", 0}}, quint32(length - 1), stream);
+            image[at] = char(0x90);
+            const decompile::RenderOutput out =
+                decompile::renderBlock(testblock::block(image, raw));
+            ASSERT_TRUE(out.success) << out.fault.text().toStdString();
+            EXPECT_EQ(out.fallbackText, QStringLiteral("VB%1     -112\n").arg(at));
+            image[at] = 0;
+            EXPECT_TRUE(
+                decompile::renderBlock(testblock::block(image, raw)).fallbackText.isEmpty());
+        }
+    }
 }
 
 TEST(RenderBlock, EmptyBlockStandsForNoPages)

@@ -16,12 +16,19 @@
 #   import-new     `initdat import` into a project that does not exist yet
 #   import-exist   `initdat import` into a copy of the project
 #   export         `initdat export` into a directory that does not exist yet
+#   floor-import   `initdat_symbol_floor import` of the changed symbols.csv
+#                  into a new store file
+#   floor-export   `initdat_symbol_floor export` of the project's symbols
 # give the median wall time and CPU time (user + system of the child) of each
-# and their ratio to the decompile. Before the timing every import must give
-# a project whose export equals the changed export byte for byte, and the
-# export must equal the first one. When strace is there, one more traced run
-# of each counts its system calls of the fsync kind (fsync, fdatasync,
-# sync_file_range, sync, syncfs).
+# and their ratio to the decompile; then the imports and the export once more
+# as a ratio to their symbol floor (bench/floor/symbolfloor.cpp: the symbols
+# file read, parsed and inserted in one transaction with one sync, or the
+# rows read and written as CSV with one sync, and nothing else). Before the
+# timing every import must give a project whose export equals the changed
+# export byte for byte, the export must equal the first one, and the floor
+# must read and write the same symbols.csv bytes. When strace is there, one
+# more traced run of each counts its system calls of the fsync kind (fsync,
+# fdatasync, sync_file_range, sync, syncfs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -33,8 +40,14 @@ runs=${2:-9}
 symbols=${3:-30000}
 pages=${4:-100}
 cli="$build_dir/bin/initdat"
+floor="$build_dir/bin/initdat_symbol_floor"
 if [ ! -x "$cli" ]; then
   echo "$0: no initdat in $build_dir/bin; build the target initdat first" >&2
+  exit 1
+fi
+if [ ! -x "$floor" ]; then
+  echo "$0: no initdat_symbol_floor in $build_dir/bin; configure with" \
+    "-DINITDAT_BUILD_BENCH=ON and build the target initdat_symbol_floor" >&2
   exit 1
 fi
 
@@ -52,11 +65,11 @@ else
   trap 'rm -rf "$out"' EXIT
 fi
 
-python3 - "$cli" "$out" "$runs" "$symbols" "$pages" <<'EOF'
+python3 - "$cli" "$floor" "$out" "$runs" "$symbols" "$pages" <<'EOF'
 import filecmp, os, resource, shutil, statistics, subprocess, sys, time
 
-cli, out, runs, symbol_count, page_count = (sys.argv[1], sys.argv[2], int(sys.argv[3]),
-                                             int(sys.argv[4]), int(sys.argv[5]))
+cli, floor, out = sys.argv[1], sys.argv[2], sys.argv[3]
+runs, symbol_count, page_count = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
 bytes_per_page = 65536 // 128
 
 
@@ -174,7 +187,7 @@ def same_tree(a, b):
 
 def prepare(job):
     """Leaves the state a job starts from; returns its command line."""
-    for path in (f"{out}/new.idp", f"{out}/again"):
+    for path in (f"{out}/new.idp", f"{out}/again", f"{out}/floor.db", f"{out}/floor.csv"):
         if os.path.isdir(path):
             shutil.rmtree(path)
         elif os.path.exists(path):
@@ -187,10 +200,14 @@ def prepare(job):
     if job == "import-exist":
         shutil.copy(project, f"{out}/exist.idp")
         return [cli, "import", f"{out}/changed", f"{out}/exist.idp"]
+    if job == "floor-import":
+        return [floor, "import", f"{out}/changed/symbols.csv", f"{out}/floor.db"]
+    if job == "floor-export":
+        return [floor, "export", project, f"{out}/floor.csv"]
     return [cli, "export", project, f"{out}/again"]
 
 
-jobs = ("decompile", "import-new", "import-exist", "export")
+jobs = ("decompile", "import-new", "import-exist", "export", "floor-import", "floor-export")
 
 # The same work, or no timing.
 for job in jobs:
@@ -203,6 +220,14 @@ for job in jobs:
         shutil.rmtree(f"{out}/check")
     elif job == "export" and not same_tree(f"{out}/again", f"{out}/export"):
         sys.exit("export: a second export differs from the first")
+    elif job == "floor-import":
+        run(floor, "export", f"{out}/floor.db", f"{out}/check.csv")
+        if not filecmp.cmp(f"{out}/check.csv", f"{out}/changed/symbols.csv", shallow=False):
+            sys.exit("floor-import: the floor's store does not give the changed symbols.csv")
+        os.remove(f"{out}/check.csv")
+    elif job == "floor-export" and not filecmp.cmp(f"{out}/floor.csv",
+                                                   f"{out}/export/symbols.csv", shallow=False):
+        sys.exit("floor-export: the floor's symbols.csv differs from the export's")
 
 samples = {job: ([], []) for job in jobs}
 for _ in range(runs):
@@ -224,6 +249,14 @@ print(f"{'job':<13} {'wall ms':>9} {'ratio':>6} {'cpu ms':>9} {'ratio':>6}")
 for job in jobs:
     wall, cpu = median[job]
     print(f"{job:<13} {wall:>9.1f} {wall / base[0]:>6.2f} {cpu:>9.1f} {cpu / base[1]:>6.2f}")
+
+print("\nagainst the symbol floor (the same medians)")
+print(f"{'job':<13} {'floor':<13} {'wall':>6} {'cpu':>6}")
+for job, floor_job in (("import-new", "floor-import"), ("import-exist", "floor-import"),
+                       ("export", "floor-export")):
+    wall, cpu = median[job]
+    floor_wall, floor_cpu = median[floor_job]
+    print(f"{job:<13} {floor_job:<13} {wall / floor_wall:>6.2f} {cpu / floor_cpu:>6.2f}")
 
 sync_calls = ("fsync", "fdatasync", "sync_file_range", "sync", "syncfs")
 if shutil.which("strace"):

@@ -491,7 +491,30 @@ QString childWord(PrjObject kind)
     return kind == PrjInitDataPages ? QStringLiteral("page") : QStringLiteral("object");
 }
 
-bool beginTransaction(const QString &projectPath)
+// The connection's journal mode as SQLite names it ("delete", ...); empty
+// when it cannot be read.
+static QByteArray journalMode(Db &db)
+{
+    Statement mode(db, "PRAGMA journal_mode");
+    if (!mode.isValid() || mode.step() != SQLITE_ROW)
+        return QByteArray();
+    int size = 0;
+    const char *text = mode.utf8Column(0, &size);
+    return QByteArray(text, size);
+}
+
+// Puts back the journal mode a transaction with its journal in memory
+// found; nothing for any other transaction.
+static void endJournalInMemory(Db &db)
+{
+    if (db.journalModeAfter.isEmpty())
+        return;
+    const QByteArray restore = "PRAGMA journal_mode = " + db.journalModeAfter;
+    sqlite3_exec(db.handle, restore.constData(), nullptr, nullptr, nullptr);
+    db.journalModeAfter.clear();
+}
+
+bool beginTransaction(const QString &projectPath, bool journalInMemory)
 {
     std::lock_guard<std::recursive_mutex> lock(storeMutex());
     clearError();
@@ -502,8 +525,18 @@ bool beginTransaction(const QString &projectPath)
         setError(QStringLiteral("a transaction is already open on this project"));
         return false;
     }
-    if (refusedUnderReadScope(*db) || !exec(*db, "BEGIN IMMEDIATE"))
+    if (refusedUnderReadScope(*db))
         return false;
+    if (journalInMemory) {
+        const QByteArray mode = journalMode(*db);
+        if (mode.isEmpty() || !exec(*db, "PRAGMA journal_mode = MEMORY"))
+            return false;
+        db->journalModeAfter = mode;
+    }
+    if (!exec(*db, "BEGIN IMMEDIATE")) {
+        endJournalInMemory(*db);
+        return false;
+    }
     db->inTransaction = true;
     db->transactionFailed = false;
     return true;
@@ -529,11 +562,13 @@ bool finishTransaction(const QString &projectPath, bool commit)
         } else if (inject) {
             setError(injectedFault());
         } else if (exec(db, "COMMIT")) {
+            endJournalInMemory(db);
             return true;
         }
     }
     const QString why = t_lastError;
     sqlite3_exec(db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    endJournalInMemory(db);
     db.transactionFailed = false;
     if (commit)
         setError(why);

@@ -41,6 +41,9 @@ struct Db {
     int readDepth = 0;
     bool readTransactionOpen = false;
     bool transactionFailed = false;
+    // The journal mode to put back when a transaction that kept its journal
+    // in memory ends; empty otherwise.
+    QByteArray journalModeAfter;
     std::unordered_map<const char *, sqlite3_stmt *> statements;
 };
 
@@ -116,7 +119,8 @@ void clearError();
 void setSqlError(Db &db, int code, const QString &what);
 
 // Transaction scope support.
-bool beginTransaction(const QString &projectPath);
+// `journalInMemory`: PrjStoreTransaction::Journal::InMemory.
+bool beginTransaction(const QString &projectPath, bool journalInMemory = false);
 bool finishTransaction(const QString &projectPath, bool commit);
 // Read scope support: false (error text set) when the project cannot be read.
 bool beginRead(const QString &projectPath);

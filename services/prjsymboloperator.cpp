@@ -175,6 +175,16 @@ bool isAscii(const char *data, int size)
     return (any & 0x8080808080808080ULL) == 0;
 }
 
+// True when the bytes are the UTF-8 of some text, so that two texts are
+// equal exactly when their bytes are.
+bool isExactUtf8(const char *data, int size)
+{
+    if (isAscii(data, size))
+        return true;
+    const QByteArray bytes = QByteArray::fromRawData(data, size);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
 // The UTF-8 of every symbol in one buffer, converted once, so that the
 // insert binds each text where it lies; rows in the order of their names'
 // bytes, the order of the table's key, so that each insert lands after the
@@ -193,9 +203,24 @@ public:
             // A null comment is stored empty.
             m_rows.push_back({append(symbol.name), append(symbol.text), append(symbol.comment)});
         }
-        const auto nameBefore = [this](const Row &a, const Row &b) { return less(a.name, b.name); };
-        if (!std::is_sorted(m_rows.begin(), m_rows.end(), nameBefore))
-            std::sort(m_rows.begin(), m_rows.end(), nameBefore);
+        m_data = m_bytes.data();
+        sortByName();
+    }
+
+    // The rows of a table given as bytes, read where they lie: the table
+    // must outlive the rows.
+    explicit SymbolRows(const PrjSymbolTable &symbols) : m_data(symbols.data())
+    {
+        const int count = symbols.size();
+        m_rows.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const PrjSymbolUtf8 symbol = symbols.at(i);
+            m_rows.push_back({spanOf(symbol.name, symbol.nameSize),
+                              spanOf(symbol.text, symbol.textSize),
+                              spanOf(symbol.comment, symbol.commentSize)});
+        }
+        m_exact = isExactUtf8(m_data, int(symbols.byteSize()));
+        sortByName();
     }
 
     int size() const { return int(m_rows.size()); }
@@ -232,7 +257,7 @@ public:
     void bind(Statement &statement, int row, int first) const
     {
         const Row &at = m_rows[size_t(row)];
-        const char *bytes = m_bytes.data();
+        const char *bytes = m_data;
         statement.bindUtf8(first, bytes + at.name.offset, at.name.size)
             .bindUtf8(first + 1, bytes + at.text.offset, at.text.size)
             .bindUtf8(first + 2, bytes + at.comment.offset, at.comment.size);
@@ -248,6 +273,15 @@ private:
         Span text;
         Span comment;
     };
+
+    void sortByName()
+    {
+        const auto nameBefore = [this](const Row &a, const Row &b) { return less(a.name, b.name); };
+        if (!std::is_sorted(m_rows.begin(), m_rows.end(), nameBefore))
+            std::sort(m_rows.begin(), m_rows.end(), nameBefore);
+    }
+
+    Span spanOf(const char *data, int size) const { return {size_t(data - m_data), size}; }
 
     // ASCII is copied as it is; any other text goes through Qt's encoder.
     // The buffer always has room for the rest of the texts as ASCII.
@@ -280,19 +314,19 @@ private:
     int compare(const Span &a, const char *data, int size) const
     {
         const int common = qMin(a.size, size);
-        const int order =
-            common > 0 ? std::memcmp(m_bytes.data() + a.offset, data, size_t(common)) : 0;
+        const int order = common > 0 ? std::memcmp(m_data + a.offset, data, size_t(common)) : 0;
         return order != 0 ? order : (a.size > size) - (a.size < size);
     }
 
     bool less(const Span &a, const Span &b) const
     {
-        return compare(a, m_bytes.data() + b.offset, b.size) < 0;
+        return compare(a, m_data + b.offset, b.size) < 0;
     }
 
-    std::vector<char> m_bytes;
-    size_t m_used = 0; // bytes written
-    size_t m_rest = 0; // characters still to append
+    std::vector<char> m_bytes;    // the texts' UTF-8, unless read from a table
+    const char *m_data = nullptr; // where the rows' bytes lie
+    size_t m_used = 0;            // bytes written
+    size_t m_rest = 0;            // characters still to append
     std::vector<Row> m_rows;
     bool m_exact = true;
 };
@@ -322,18 +356,11 @@ struct TableChanges {
 
 // One row of "SELECT name, text, comment FROM symbols" as SQLite holds it:
 // UTF-8, valid until the next step.
-struct StoredRow {
-    const char *name;
-    int nameSize = 0;
-    const char *text;
-    int textSize = 0;
-    const char *comment;
-    int commentSize = 0;
-};
+using StoredRow = PrjSymbolUtf8;
 
 StoredRow storedRow(Statement &list)
 {
-    StoredRow row{};
+    StoredRow row;
     row.name = list.utf8Column(0, &row.nameSize);
     row.text = list.utf8Column(1, &row.textSize);
     row.comment = list.utf8Column(2, &row.commentSize);
@@ -481,6 +508,47 @@ private:
     qint64 m_size = 0; // as the pragma gives it (pages, or -KiB); 0 if unknown
 };
 
+// Makes the table hold the rows (checked already) and moves the stamp.
+// False with the error text set.
+bool replaceTable(Db &db, const SymbolRows &rows)
+{
+    int rc = rows.hasNameTwice() ? int(SQLITE_CONSTRAINT_PRIMARYKEY) : int(SQLITE_DONE);
+    if (rc == SQLITE_DONE) {
+        const KeepPagesInMemory keep(db);
+        if (!writeRows(db, rows, &rc))
+            return false;
+    }
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT) {
+        prjstore::setError(QStringLiteral("a symbol name comes twice"));
+        return false;
+    }
+    if (rc != SQLITE_DONE) {
+        prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
+        return false;
+    }
+    return prjstore::touchPages(db);
+}
+
+// checkNewSymbol on bytes: an ASCII name with a text is checked where it
+// lies; anything else as its text, for the same message.
+bool checkNewSymbolUtf8(const PrjSymbolUtf8 &symbol)
+{
+    const char *name = symbol.name;
+    const int size = symbol.nameSize;
+    if (size > 0 && symbol.textSize > 0 && isAscii(name, size)) {
+        const char width = size >= 3 ? name[1] : 0;
+        bool addressForm =
+            (name[0] == 'V' || name[0] == 'v') && (width == 'B' || width == 'W' || width == 'D' ||
+                                                   width == 'b' || width == 'w' || width == 'd');
+        for (int i = 2; addressForm && i < size; ++i)
+            addressForm = name[i] >= '0' && name[i] <= '9';
+        if (!addressForm)
+            return true;
+    }
+    return checkNewSymbol(QString::fromUtf8(name, size),
+                          QString::fromUtf8(symbol.text, symbol.textSize));
+}
+
 } // namespace
 
 bool replacePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEntry> &symbols)
@@ -492,35 +560,69 @@ bool replacePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEn
         }
         // The bytes the statements read: alive until they are reset.
         const SymbolRows rows(symbols);
-        int rc = rows.hasNameTwice() ? int(SQLITE_CONSTRAINT_PRIMARYKEY) : int(SQLITE_DONE);
-        if (rc == SQLITE_DONE) {
-            const KeepPagesInMemory keep(db);
-            if (!writeRows(db, rows, &rc))
-                return false;
-        }
-        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT) {
-            prjstore::setError(QStringLiteral("a symbol name comes twice"));
-            return false;
-        }
-        if (rc != SQLITE_DONE) {
-            prjstore::setSqlError(db, rc, QStringLiteral("cannot write project"));
-            return false;
-        }
-        return prjstore::touchPages(db);
+        return replaceTable(db, rows);
     });
 }
 
-namespace {
-
-// True when the bytes are the UTF-8 of some text, so that two texts are
-// equal exactly when their bytes are.
-bool isExactUtf8(const char *data, int size)
+bool replacePrjGlobalSymbolTable(const QString &projectPath, const PrjSymbolTable &symbols)
 {
-    if (isAscii(data, size))
-        return true;
-    const QByteArray bytes = QByteArray::fromRawData(data, size);
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    return prjstore::write(projectPath, [&](Db &db) {
+        for (int i = 0; i < symbols.size(); ++i) {
+            if (!checkNewSymbolUtf8(symbols.at(i)))
+                return false;
+        }
+        const SymbolRows rows(symbols);
+        return replaceTable(db, rows);
+    });
 }
+
+void PrjSymbolTable::append(const char *name, int nameSize, const char *text, int textSize,
+                            const char *comment, int commentSize)
+{
+    m_rows.push_back({add(name, nameSize), add(text, textSize), add(comment, commentSize)});
+}
+
+void PrjSymbolTable::reserve(int rows, int bytes)
+{
+    m_rows.reserve(size_t(qMax(rows, 0)));
+    m_bytes.reserve(size_t(qMax(bytes, 0)));
+}
+
+PrjSymbolTable::Span PrjSymbolTable::add(const char *data, int size)
+{
+    const size_t offset = m_bytes.size();
+    m_bytes.append(data, size_t(size));
+    return {offset, size};
+}
+
+PrjSymbolUtf8 PrjSymbolTable::at(int index) const
+{
+    const Row &row = m_rows[size_t(index)];
+    const char *bytes = m_bytes.data();
+    PrjSymbolUtf8 symbol;
+    symbol.name = bytes + row.name.offset;
+    symbol.nameSize = row.name.size;
+    symbol.text = bytes + row.text.offset;
+    symbol.textSize = row.text.size;
+    symbol.comment = bytes + row.comment.offset;
+    symbol.commentSize = row.comment.size;
+    return symbol;
+}
+
+QList<PrjSymbolEntry> PrjSymbolTable::toEntries() const
+{
+    QList<PrjSymbolEntry> entries;
+    entries.reserve(size());
+    for (int i = 0; i < size(); ++i) {
+        const PrjSymbolUtf8 symbol = at(i);
+        entries.append({QString::fromUtf8(symbol.name, symbol.nameSize),
+                        QString::fromUtf8(symbol.text, symbol.textSize),
+                        QString::fromUtf8(symbol.comment, symbol.commentSize)});
+    }
+    return entries;
+}
+
+namespace {
 
 // The comparison made on texts as the table reads back, for the rare table
 // or list whose bytes do not stand for its texts one to one.
@@ -550,28 +652,35 @@ bool compareAsTexts(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal)
     return true;
 }
 
-// Walks the table in name order beside the symbols in name order, on
-// bytes. `exact` tells whether unequal bytes are unequal texts throughout.
-bool compareRows(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal, bool *exact)
+// Walks the table in name order beside the `count` symbols in name order,
+// on bytes; `makeRows` gives their rows at the first stored symbol (an empty
+// table needs none). `exact` tells whether unequal bytes are unequal texts
+// throughout.
+bool compareRows(Db &db, const std::function<std::unique_ptr<SymbolRows>()> &makeRows, int count,
+                 bool *equal, bool *exact)
 {
     Statement list(db, "SELECT name, text, comment FROM symbols ORDER BY name");
     if (!list.isValid())
         return false;
     // Made at the first stored symbol: an empty table needs no bytes.
     std::unique_ptr<SymbolRows> rows;
-    int next = 0; // the first row not matched yet
+    bool settled = false; // whether a difference already decides the answer
+    int next = 0;         // the first row not matched yet
     int stored = 0;
     bool same = true;
     int rc;
     while ((rc = list.step()) == SQLITE_ROW) {
         if (!rows) {
-            rows = std::make_unique<SymbolRows>(symbols);
+            rows = makeRows();
             *exact = rows->exact();
+            settled = rows->exact() && !rows->hasNameTwice();
         }
         ++stored;
         const StoredRow row = storedRow(list);
-        *exact = *exact && isExactUtf8(row.name, row.nameSize) &&
-                 isExactUtf8(row.text, row.textSize) && isExactUtf8(row.comment, row.commentSize);
+        const bool rowExact = isExactUtf8(row.name, row.nameSize) &&
+                              isExactUtf8(row.text, row.textSize) &&
+                              isExactUtf8(row.comment, row.commentSize);
+        *exact = *exact && rowExact;
         // A row before this name has none of its name in the table.
         if (same && next < rows->size() && rows->compareName(next, row.name, row.nameSize) < 0)
             same = false;
@@ -581,14 +690,43 @@ bool compareRows(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal, bool
             same = rows->sameText(next, row.text, row.textSize) &&
                    rows->sameComment(next, row.comment, row.commentSize);
             ++next;
+            // Rows of distinct names, this row and the symbol all exact: its
+            // texts differ as their bytes do. No stored symbol further on can
+            // make the tables equal as texts (it would need a second stored
+            // name that reads as this one, and then the table has fewer
+            // names than symbols), so the rest is not read.
+            if (!same && settled && rowExact) {
+                *equal = false;
+                *exact = true;
+                return true;
+            }
         }
     }
     if (rc != SQLITE_DONE) {
         prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
         return false;
     }
-    *equal = same && stored == symbols.size() && (!rows || next == rows->size());
+    *equal = same && stored == count && (!rows || next == rows->size());
     return true;
+}
+
+// Compares the stored table with `symbols` (a list or a byte table) byte
+// for byte; equal bytes are equal texts, and unequal bytes are unequal
+// texts only when every one of them is the UTF-8 of its text, so otherwise
+// the texts are compared as well (`entries` gives them).
+template <typename Symbols, typename Entries>
+bool compareSymbols(const QString &projectPath, const Symbols &symbols, const Entries &entries,
+                    bool *equal)
+{
+    return prjstore::withProject(projectPath, [&](Db &db) {
+        bool exact = true;
+        const auto makeRows = [&] { return std::make_unique<SymbolRows>(symbols); };
+        if (!compareRows(db, makeRows, symbols.size(), equal, &exact))
+            return false;
+        if (*equal || exact)
+            return true;
+        return compareAsTexts(db, entries(), equal);
+    });
 }
 
 } // namespace
@@ -596,16 +734,15 @@ bool compareRows(Db &db, const QList<PrjSymbolEntry> &symbols, bool *equal, bool
 bool comparePrjGlobalSymbols(const QString &projectPath, const QList<PrjSymbolEntry> &symbols,
                              bool *equal)
 {
-    return prjstore::withProject(projectPath, [&](Db &db) {
-        bool exact = true;
-        if (!compareRows(db, symbols, equal, &exact))
-            return false;
-        // Equal bytes are equal texts; unequal bytes are unequal texts only
-        // when every one of them is the UTF-8 of its text.
-        if (*equal || exact)
-            return true;
-        return compareAsTexts(db, symbols, equal);
-    });
+    return compareSymbols(
+        projectPath, symbols, [&] { return symbols; }, equal);
+}
+
+bool comparePrjGlobalSymbolTable(const QString &projectPath, const PrjSymbolTable &symbols,
+                                 bool *equal)
+{
+    return compareSymbols(
+        projectPath, symbols, [&] { return symbols.toEntries(); }, equal);
 }
 
 bool removePrjGlobalSymbol(const QString &projectPath, const QString &name)
@@ -632,10 +769,8 @@ namespace {
 
 // A column's text as Statement::textColumn reads it; ASCII, the common case,
 // is widened without the UTF-8 decoder.
-QString textOf(Statement &statement, int column)
+QString textOf(const char *text, int size)
 {
-    int size = 0;
-    const char *text = statement.utf8Column(column, &size);
     return isAscii(text, size) ? QString::fromLatin1(text, size) : QString::fromUtf8(text, size);
 }
 
@@ -644,20 +779,30 @@ QString textOf(Statement &statement, int column)
 QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath, bool *ok)
 {
     QList<PrjSymbolEntry> entries;
-    const bool read = prjstore::withProject(projectPath, [&](Db &db) {
+    const bool read = visitPrjGlobalSymbolsUtf8(projectPath, [&](const PrjSymbolUtf8 &symbol) {
+        entries.append({textOf(symbol.name, symbol.nameSize), textOf(symbol.text, symbol.textSize),
+                        textOf(symbol.comment, symbol.commentSize)});
+    });
+    if (!read)
+        entries.clear();
+    if (ok)
+        *ok = read;
+    return entries;
+}
+
+bool visitPrjGlobalSymbolsUtf8(const QString &projectPath,
+                               const std::function<void(const PrjSymbolUtf8 &)> &visit)
+{
+    return prjstore::withProject(projectPath, [&](Db &db) {
         Statement list(db, "SELECT name, text, comment FROM symbols ORDER BY name");
         if (!list.isValid())
             return false;
         int rc;
         while ((rc = list.step()) == SQLITE_ROW)
-            entries.append({textOf(list, 0), textOf(list, 1), textOf(list, 2)});
+            visit(storedRow(list));
         if (rc == SQLITE_DONE)
             return true;
-        entries.clear();
         prjstore::setSqlError(db, rc, QStringLiteral("cannot read project"));
         return false;
     });
-    if (ok)
-        *ok = read;
-    return entries;
 }

@@ -9,6 +9,10 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 // One symbol as the symbol services hand it out. The compiler reads only the
 // third field, the text that the symbol stands for.
 struct Symbol {
@@ -92,3 +96,65 @@ PRJSERVICES_EXPORT bool removePrjGlobalSymbol(const QString &projectPath, const 
 // All global symbols ordered by name; `ok` tells whether the project could be read.
 PRJSERVICES_EXPORT QList<PrjSymbolEntry> getPrjGlobalSymbols(const QString &projectPath,
                                                              bool *ok = nullptr);
+
+// One global symbol as the table holds it: UTF-8 bytes (not terminated),
+// valid only during the call of the visitor that is handed them.
+struct PrjSymbolUtf8 {
+    const char *name = nullptr;
+    int nameSize = 0;
+    const char *text = nullptr;
+    int textSize = 0;
+    const char *comment = nullptr;
+    int commentSize = 0;
+};
+// Global symbols as UTF-8 bytes in one buffer, in the order added: what a
+// bulk import hands the store without a text for each symbol.
+class PRJSERVICES_EXPORT PrjSymbolTable
+{
+public:
+    // Adds one symbol; the bytes are copied. An empty comment is stored empty.
+    void append(const char *name, int nameSize, const char *text, int textSize, const char *comment,
+                int commentSize);
+    // Makes room for `rows` symbols of `bytes` bytes in all.
+    void reserve(int rows, int bytes);
+    int size() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    // The symbol at `index` (0 .. size() - 1); valid until the next append.
+    PrjSymbolUtf8 at(int index) const;
+    // The symbols as texts (QString::fromUtf8 of each field).
+    QList<PrjSymbolEntry> toEntries() const;
+    // The bytes of all symbols, which at() points into.
+    const char *data() const { return m_bytes.data(); }
+    size_t byteSize() const { return m_bytes.size(); }
+
+private:
+    struct Span {
+        size_t offset;
+        int size;
+    };
+    struct Row {
+        Span name;
+        Span text;
+        Span comment;
+    };
+    Span add(const char *data, int size);
+
+    std::string m_bytes;
+    std::vector<Row> m_rows;
+};
+
+// replacePrjGlobalSymbols and comparePrjGlobalSymbols for symbols given as
+// bytes, with the same checks, messages and results as for their texts.
+PRJSERVICES_EXPORT bool replacePrjGlobalSymbolTable(const QString &projectPath,
+                                                    const PrjSymbolTable &symbols);
+PRJSERVICES_EXPORT bool comparePrjGlobalSymbolTable(const QString &projectPath,
+                                                    const PrjSymbolTable &symbols, bool *equal);
+
+// Hands every global symbol to `visit` in name order, as its bytes lie in
+// the store: no text is made. A host that turns the table into other bytes
+// (the symbols file of an export) thus copies each byte once. False (error
+// text set) when the project cannot be read; `visit` may have seen some
+// symbols then.
+PRJSERVICES_EXPORT bool
+visitPrjGlobalSymbolsUtf8(const QString &projectPath,
+                          const std::function<void(const PrjSymbolUtf8 &)> &visit);

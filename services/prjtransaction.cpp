@@ -3,8 +3,9 @@
 
 #include "prjstoredb.h"
 
-PrjStoreTransaction::PrjStoreTransaction(const QString &projectPath)
-    : m_projectPath(projectPath), m_active(prjstore::beginTransaction(projectPath))
+PrjStoreTransaction::PrjStoreTransaction(const QString &projectPath, Journal journal)
+    : m_projectPath(projectPath),
+      m_active(prjstore::beginTransaction(projectPath, journal == Journal::InMemory))
 {
 }
 

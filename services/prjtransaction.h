@@ -10,7 +10,15 @@
 class PRJSERVICES_EXPORT PrjStoreTransaction
 {
 public:
-    explicit PrjStoreTransaction(const QString &projectPath);
+    // Where the rollback journal of the transaction lies. InMemory is for a
+    // project file that no one else opens yet (one built under a name of its
+    // own and moved into place when complete): a rollback still undoes
+    // everything, and the commit syncs only the file, once, where a journal
+    // on disk costs syncs of its own. A crash before the commit ends may
+    // leave such a file damaged, which is why no one else may use it.
+    enum class Journal { OnDisk, InMemory };
+
+    explicit PrjStoreTransaction(const QString &projectPath, Journal journal = Journal::OnDisk);
     ~PrjStoreTransaction();
     PrjStoreTransaction(const PrjStoreTransaction &) = delete;
     PrjStoreTransaction &operator=(const PrjStoreTransaction &) = delete;

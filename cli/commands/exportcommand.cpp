@@ -39,8 +39,10 @@ void warnPage(const ExportedPage &page, const QString &what)
 
 // Pages and symbols of older projects (or of projects changed by other
 // tools) that the single commands now refuse are exported as they are, but
-// an import of the export refuses them: each is named here.
-void warnAboutRefusedParts(const ExportedProject &project)
+// an import of the export refuses them: each is named here. Only symbols
+// that are not plain ASCII names with a text can be refused; `symbols` holds
+// those.
+void warnAboutRefusedParts(const ExportedProject &project, const QList<PrjSymbolEntry> &symbols)
 {
     const int maxPages = InitDatBlkCompiler::maxPageCount;
     if (project.pages.size() > maxPages) {
@@ -58,7 +60,7 @@ void warnAboutRefusedParts(const ExportedProject &project)
             warnPage(page, QStringLiteral("its password holds characters that 'page password' "
                                           "does not take (set a new password)"));
     }
-    for (const PrjSymbolEntry &symbol : project.symbols) {
+    for (const PrjSymbolEntry &symbol : symbols) {
         if (isPrjAddressFormName(symbol.name)) {
             warn(QStringLiteral("symbol '%1' has the form of a V address; an import of this "
                                 "export refuses it (rename or remove the symbol)")
@@ -110,18 +112,15 @@ int runExport(const QStringList &arguments)
     if (!requireProject(projectPath))
         return ExitFailed;
 
-    ProjectModel model;
-    ProjectFault fault;
-    if (!readProjectModel(projectPath, &model, &fault))
-        return fail(QStringLiteral("%1: %2").arg(projectPath, fault.text()));
     ExportedProject project;
+    QList<PrjSymbolEntry> unusualSymbols;
     QStringList warnings;
     QString error;
-    if (!exportedProjectFromModel(model, &project, &warnings, &error))
+    if (!readProjectForExportFiles(projectPath, &project, &unusualSymbols, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(projectPath, error));
     for (const QString &warning : warnings)
         warn(warning);
-    warnAboutRefusedParts(project);
+    warnAboutRefusedParts(project, unusualSymbols);
     const QList<ExportedFile> files = exportedFiles(project);
     if (toStdout) {
         writeOut(exportedText(files));

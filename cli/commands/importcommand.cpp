@@ -35,8 +35,10 @@ int importIntoNewProject(const QString &projectPath, const ProjectModel &project
         return fail(
             projectMessage(projectPath, storeReason(QStringLiteral("cannot create the project"))));
     }
+    // Nobody opens the file before it is moved into place: its journal can
+    // stay in memory, which spares the journal file's syncs.
     ProjectFault fault;
-    if (!applyProjectModel(tempPath, project, &fault)) {
+    if (!applyProjectModel(tempPath, project, &fault, PrjStoreTransaction::Journal::InMemory)) {
         QFile::remove(tempPath);
         return fail(QStringLiteral("%1: %2").arg(projectPath, fault.text()));
     }
@@ -74,7 +76,8 @@ int runImport(const QStringList &arguments)
     ImportFault fault;
     QStringList bomFiles;
     QStringList readFiles;
-    if (!readExportDirectory(directory, &project, &fault, &bomFiles, &readFiles))
+    if (!readExportDirectory(directory, &project, &fault, &bomFiles, &readFiles,
+                             ExportSymbols::Bytes))
         return fail(fault.text());
     // The project is written; a file of the export is only read.
     for (const QString &file : readFiles) {

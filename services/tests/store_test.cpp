@@ -335,6 +335,47 @@ TEST(ServicesStore, TransactionRolledBackLeavesProjectAsItWas)
     EXPECT_NE(getInitDataBlkDateTimeStamp(path), stampBefore);
 }
 
+// A transaction whose journal stays in memory writes no journal file, still
+// rolls everything back, and commits; the transactions after it keep their
+// journal on disk again.
+TEST(ServicesStore, TransactionWithItsJournalInMemory)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    const QString path = project.path();
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_TRUE(project.setSymbol(QStringLiteral("S"), QStringLiteral("VW2")));
+    const QString before = snapshot(path);
+    const auto change = [&] {
+        EXPECT_TRUE(insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("B")));
+        EXPECT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("T"), QStringLiteral("100")));
+        EXPECT_TRUE(removePrjGlobalSymbol(path, QStringLiteral("S")));
+    };
+    {
+        PrjStoreTransaction transaction(path, PrjStoreTransaction::Journal::InMemory);
+        ASSERT_TRUE(transaction.isActive());
+        change();
+        EXPECT_FALSE(QFile::exists(journal));
+    }
+    EXPECT_EQ(snapshot(path), before);
+    {
+        PrjStoreTransaction transaction(path, PrjStoreTransaction::Journal::InMemory);
+        ASSERT_TRUE(transaction.isActive());
+        change();
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_TRUE(transaction.commit());
+    }
+    const QString after = snapshot(path);
+    EXPECT_EQ(after, QStringLiteral("page B [] pwd= on=0\nsymbol T=100 ()\n"));
+    {
+        PrjStoreTransaction transaction(path);
+        ASSERT_TRUE(transaction.isActive());
+        EXPECT_TRUE(setPrjGlobalSymbol(path, QStringLiteral("U"), QStringLiteral("1")));
+        EXPECT_TRUE(QFile::exists(journal));
+    }
+    EXPECT_EQ(snapshot(path), after);
+}
+
 TEST(ServicesStore, FailedWriteInsideTransactionFailsTheCommit)
 {
     TempProject project;

@@ -243,6 +243,80 @@ TEST(ServicesSymbols, ComparesStoredBytesThatAreNotUtf8AsTheyReadBack)
     EXPECT_FALSE(equal);
 }
 
+// The symbols of a list as the bytes an import hands over.
+PrjSymbolTable tableOf(const QList<PrjSymbolEntry> &symbols)
+{
+    PrjSymbolTable table;
+    for (const PrjSymbolEntry &symbol : symbols) {
+        const QByteArray name = symbol.name.toUtf8();
+        const QByteArray text = symbol.text.toUtf8();
+        const QByteArray comment = symbol.comment.toUtf8();
+        table.append(name.constData(), name.size(), text.constData(), text.size(),
+                     comment.constData(), comment.size());
+    }
+    return table;
+}
+
+// Symbols given as bytes are checked, stored and compared as their texts
+// are: the same refusals with the same messages (a non-ASCII name of
+// address form among them), the same table left, the same answer of the
+// comparison; and the table reads back through the byte visitor as stored.
+TEST(ServicesSymbols, TableOfBytesActsAsTheList)
+{
+    TempProject byList;
+    TempProject byBytes;
+    ASSERT_TRUE(byList.isValid() && byBytes.isValid());
+    const auto stored = [](const QString &path) {
+        QStringList list;
+        const bool read = visitPrjGlobalSymbolsUtf8(path, [&list](const PrjSymbolUtf8 &symbol) {
+            list.append(QString::fromUtf8(symbol.name, symbol.nameSize) + QLatin1Char('=') +
+                        QString::fromUtf8(symbol.text, symbol.textSize) + QLatin1Char('/') +
+                        QString::fromUtf8(symbol.comment, symbol.commentSize));
+        });
+        EXPECT_TRUE(read);
+        return list;
+    };
+    const QList<PrjSymbolEntry> base = {
+        {QStringLiteral("Speed"), QStringLiteral("VW4"), QStringLiteral("rpm, \"max\"")},
+        {QStringLiteral("Limit"), QStringLiteral("100"), QString()},
+        {QStringLiteral("名称"), QStringLiteral("'Ä'"), QStringLiteral("é")},
+        {QStringLiteral("vd12x"), QStringLiteral("1"), QString()},
+    };
+    const struct {
+        const char *what;
+        QList<PrjSymbolEntry> symbols;
+    } cases[] = {
+        {"first table", base},
+        {"unchanged", base},
+        {"one comment changed",
+         {base[0], base[1], {base[2].name, base[2].text, QStringLiteral("neu")}, base[3]}},
+        {"address form", {base[0], {QStringLiteral("vD12"), QStringLiteral("1"), QString()}}},
+        {"address form with other digits",
+         {{QStringLiteral("VB١٢"), QStringLiteral("1"), QString()}}},
+        {"no name", {{QString(), QStringLiteral("1"), QString()}}},
+        {"no text", {{QStringLiteral("A"), QString(), QString()}}},
+        {"name twice", {base[1], base[0], base[1]}},
+        {"one gone", {base[3], base[0]}},
+        {"empty", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PrjSymbolTable table = tableOf(c.symbols);
+        bool listEqual = false;
+        bool bytesEqual = true;
+        ASSERT_TRUE(comparePrjGlobalSymbols(byList.path(), c.symbols, &listEqual));
+        ASSERT_TRUE(comparePrjGlobalSymbolTable(byBytes.path(), table, &bytesEqual));
+        EXPECT_EQ(bytesEqual, listEqual);
+        const bool listDone = replacePrjGlobalSymbols(byList.path(), c.symbols);
+        const QString listError = prjLastError();
+        const bool bytesDone = replacePrjGlobalSymbolTable(byBytes.path(), table);
+        EXPECT_EQ(bytesDone, listDone);
+        EXPECT_EQ(prjLastError(), listError);
+        EXPECT_EQ(stored(byBytes.path()), stored(byList.path()));
+    }
+    EXPECT_EQ(tableOf(base).toEntries().at(2).name, base[2].name);
+}
+
 TEST(ServicesSymbols, NamesOfAddressFormAreRefused)
 {
     TempProject project;

@@ -1,5 +1,7 @@
 #include "workflows/exchange/csvreader.h"
 
+#include <cstring>
+
 namespace initdat {
 namespace {
 
@@ -195,6 +197,85 @@ void appendCsvField(QString *out, const QString &value)
     }
     out->append(begin + from, size - from);
     out->append(QLatin1Char('"'));
+}
+
+namespace {
+
+// The white space at either end that QChar::isSpace sees in ASCII.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Eight bytes at a time: the top bit of each byte of the result is set
+// where the byte equals `c` (and possibly above such a byte, which does not
+// matter for a test of any).
+quint64 bytesEqual(quint64 word, char c)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    const quint64 x = word ^ (ones * static_cast<unsigned char>(c));
+    return (x - ones) & ~x;
+}
+
+// Whether the bytes hold a comma, quote or line break, and whether all of
+// them are ASCII.
+void scanField(const char *data, int size, bool *special, bool *ascii)
+{
+    constexpr quint64 high = 0x8080808080808080ULL;
+    quint64 any = 0;
+    quint64 found = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+        found |= bytesEqual(word, ',') | bytesEqual(word, '"') | bytesEqual(word, '\n') |
+                 bytesEqual(word, '\r');
+    }
+    bool tail = false;
+    for (; i < size; ++i) {
+        const char c = data[i];
+        any |= static_cast<unsigned char>(c);
+        tail = tail || c == ',' || c == '"' || c == '\n' || c == '\r';
+    }
+    // A byte of 0x80 or more can make bytesEqual report one that is not
+    // there; such text takes the decoding way below, which looks again.
+    *ascii = (any & high) == 0;
+    *special = tail || (found & high) != 0;
+}
+
+} // namespace
+
+void appendCsvFieldUtf8(QByteArray *out, const char *data, int size)
+{
+    bool ascii = true;
+    bool special = false;
+    scanField(data, size, &special, &ascii);
+    const bool quote =
+        special || (size > 0 && (isAsciiSpace(data[0]) || isAsciiSpace(data[size - 1])));
+    // Other text is quoted by its characters (Unicode blanks at its ends)
+    // and written as its text encodes.
+    if (!ascii) {
+        QString field;
+        appendCsvField(&field, QString::fromUtf8(data, size));
+        out->append(field.toUtf8());
+        return;
+    }
+    if (!quote) {
+        out->append(data, size);
+        return;
+    }
+    out->append('"');
+    // Runs between quotes are copied whole; each quote is written twice.
+    int from = 0;
+    for (int i = 0; i < size; ++i) {
+        if (data[i] == '"') {
+            out->append(data + from, i + 1 - from);
+            from = i;
+        }
+    }
+    out->append(data + from, size - from);
+    out->append('"');
 }
 
 } // namespace initdat

@@ -5,6 +5,7 @@
 
 #include "common/initdatexport.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,5 +62,9 @@ private:
 INITDATBLK_EXPORT QString csvField(const QString &value);
 // csvField(value) appended to `out`.
 INITDATBLK_EXPORT void appendCsvField(QString *out, const QString &value);
+// The UTF-8 of csvField(value) appended to `out`, for a value given as UTF-8
+// (bytes that are not UTF-8 are read as QString::fromUtf8 reads them). An
+// ASCII value, the common case, is copied as it is without being decoded.
+INITDATBLK_EXPORT void appendCsvFieldUtf8(QByteArray *out, const char *data, int size);
 
 } // namespace initdat

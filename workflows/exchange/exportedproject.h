@@ -31,6 +31,12 @@ struct ExportedProject {
     QString plcVersion;
     QList<ExportedPage> pages;
     QList<PrjSymbolEntry> symbols; // ordered by name
+    // The symbols as the bytes of symbols.csv, when an import read them so
+    // (readExportDirectory, ExportSymbols::Bytes); `symbols` is then empty.
+    PrjSymbolTable symbolTable;
+    // The symbols file when it was made straight from the project's table
+    // (readProjectForExportFiles); empty when it is made from `symbols`.
+    QByteArray symbolsFile;
 };
 
 // The files of the exported form, relative to the export directory.

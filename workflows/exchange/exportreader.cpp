@@ -112,16 +112,21 @@ bool readBytes(Reader &reader, const QString &relative, qint64 cap, const Origin
     return true;
 }
 
-bool readText(Reader &reader, const QString &relative, qint64 cap, QString *text,
-              const Origin &origin = {})
+bool decodeText(const Reader &reader, const QString &relative, const QByteArray &bytes,
+                QString *text)
 {
-    QByteArray bytes;
-    if (!readBytes(reader, relative, cap, origin, &bytes))
-        return false;
     int badLine = 0;
     if (!decodeUtf8Lines(bytes, text, &badLine))
         return reader.bad(relative, badLine, QStringLiteral("not valid UTF-8"));
     return true;
+}
+
+bool readText(Reader &reader, const QString &relative, qint64 cap, QString *text,
+              const Origin &origin = {})
+{
+    QByteArray bytes;
+    return readBytes(reader, relative, cap, origin, &bytes) &&
+           decodeText(reader, relative, bytes, text);
 }
 
 // A relative path inside the export: no absolute path, drive, backslash,
@@ -242,15 +247,27 @@ bool readPages(Reader &reader, ExportedProject *project, QStringList *bomFiles)
     return checkUnlisted(reader, files);
 }
 
-bool readSymbols(Reader &reader, QList<PrjSymbolEntry> *symbols)
+bool readSymbols(Reader &reader, ExportedProject *project, ExportSymbols form)
 {
     const QString file = symbolsFileName();
+    QByteArray bytes;
+    if (!readBytes(reader, file, maxSymbolsFileBytes, {}, &bytes))
+        return false;
+    // The common file goes to the store as its bytes; any other, and every
+    // fault, is read as text.
+    if (form == ExportSymbols::Bytes) {
+        PrjSymbolTable table;
+        if (parsePlainSymbolsCsv(bytes, &table)) {
+            project->symbolTable = std::move(table);
+            return true;
+        }
+    }
     QString text;
-    if (!readText(reader, file, maxSymbolsFileBytes, &text))
+    if (!decodeText(reader, file, bytes, &text))
         return false;
     int line = 0;
     QString error;
-    if (!parseSymbolsCsv(text, symbols, &line, &error))
+    if (!parseSymbolsCsv(text, &project->symbols, &line, &error))
         return reader.bad(file, line, error);
     return true;
 }
@@ -258,7 +275,7 @@ bool readSymbols(Reader &reader, QList<PrjSymbolEntry> *symbols)
 } // namespace
 
 bool readExportDirectory(const QString &directory, ExportedProject *project, ImportFault *fault,
-                         QStringList *bomFiles, QStringList *readFiles)
+                         QStringList *bomFiles, QStringList *readFiles, ExportSymbols symbols)
 {
     Reader reader{directory, Fd(), fault, readFiles};
     // The directory the user names may be reached through a link; nothing
@@ -279,7 +296,7 @@ bool readExportDirectory(const QString &directory, ExportedProject *project, Imp
     ManifestFault manifestFault;
     if (!parseManifest(manifest, project, &manifestFault))
         return reader.bad(manifestFileName(), manifestFault.line, manifestFault.message);
-    return readPages(reader, project, bomFiles) && readSymbols(reader, &project->symbols);
+    return readPages(reader, project, bomFiles) && readSymbols(reader, project, symbols);
 }
 
 } // namespace initdat

@@ -29,6 +29,12 @@ struct INITDATBLK_EXPORT ImportFault {
     QString text() const;
 };
 
+// The form readExportDirectory gives the symbols in: as texts in
+// ExportedProject::symbols, or, for an import that only stores them, as
+// bytes in ExportedProject::symbolTable where the file allows (an ASCII file
+// that parsePlainSymbolsCsv takes), as texts otherwise.
+enum class ExportSymbols { Texts, Bytes };
+
 // Reads manifest, page files and symbols of the export in `directory`. False
 // with the first fault: a missing or unreadable file, a symbolic link, a file
 // larger than its cap, bytes that are not UTF-8, an unknown manifest key, a
@@ -36,9 +42,9 @@ struct INITDATBLK_EXPORT ImportFault {
 // file the manifest does not list, a bad page name, password or CSV record.
 // A leading byte order mark of a page file is dropped; `bomFiles` gets the
 // files (as the user names them) that had one.
-[[nodiscard]] INITDATBLK_EXPORT bool readExportDirectory(const QString &directory,
-                                                         ExportedProject *project,
-                                                         ImportFault *fault, QStringList *bomFiles,
-                                                         QStringList *readFiles);
+[[nodiscard]] INITDATBLK_EXPORT bool
+readExportDirectory(const QString &directory, ExportedProject *project, ImportFault *fault,
+                    QStringList *bomFiles, QStringList *readFiles,
+                    ExportSymbols symbols = ExportSymbols::Texts);
 
 } // namespace initdat

@@ -3,6 +3,10 @@
 #include "workflows/exchange/csvreader.h"
 #include "workflows/exchange/manifest.h"
 #include "workflows/exchange/pagefilename.h"
+#include "workflows/exchange/storedsymbolsfile.h"
+#include "workflows/project/storereason.h"
+
+#include <prjtransaction.h>
 
 #include <QHash>
 
@@ -82,6 +86,30 @@ bool readProjectForExport(const QString &projectPath, ExportedProject *project,
     return exportedProjectFromModel(model, project, warnings, error);
 }
 
+bool readProjectForExportFiles(const QString &projectPath, ExportedProject *project,
+                               QList<PrjSymbolEntry> *unusualSymbols, QStringList *warnings,
+                               QString *error)
+{
+    // Pages and symbols of one state of the project.
+    const PrjStoreReadScope scope(projectPath);
+    ProjectModel model;
+    ProjectFault fault;
+    if (!readProjectModel(projectPath, &model, &fault, ModelSymbols::Skip)) {
+        *error = fault.text();
+        return false;
+    }
+    StoredSymbolsFile symbols;
+    if (!readStoredSymbolsFile(projectPath, &symbols)) {
+        *error = storeReason(QStringLiteral("cannot read the symbols"));
+        return false;
+    }
+    if (!exportedProjectFromModel(model, project, warnings, error))
+        return false;
+    project->symbolsFile = symbols.csv;
+    *unusualSymbols = symbols.unusual;
+    return true;
+}
+
 QByteArray symbolsCsv(const QList<PrjSymbolEntry> &symbols)
 {
     QString text = QStringLiteral("name,text,comment\n");
@@ -105,7 +133,8 @@ QList<ExportedFile> exportedFiles(const ExportedProject &project)
 {
     QList<ExportedFile> files;
     files.append({manifestFileName(), writeManifest(project)});
-    files.append({symbolsFileName(), symbolsCsv(project.symbols)});
+    files.append({symbolsFileName(), project.symbolsFile.isEmpty() ? symbolsCsv(project.symbols)
+                                                                   : project.symbolsFile});
     // Page texts are kept byte for byte: git must not turn their line ends.
     files.append({gitAttributesFileName(), QByteArray("* -text\n")});
     for (const ExportedPage &page : project.pages)

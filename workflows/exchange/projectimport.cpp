@@ -20,6 +20,7 @@ ProjectModel projectModelFromExport(const ExportedProject &project)
         model.pages.append(page);
     }
     model.symbols = project.symbols;
+    model.symbolTable = project.symbolTable;
     return model;
 }
 

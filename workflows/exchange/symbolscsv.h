@@ -6,6 +6,7 @@
 
 #include <prjsymboloperator.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -17,5 +18,14 @@ namespace initdat {
 // line can use, an empty text, a name defined twice.
 [[nodiscard]] INITDATBLK_EXPORT bool parseSymbolsCsv(QString text, QList<PrjSymbolEntry> *symbols,
                                                      int *errorLine, QString *error);
+
+// parseSymbolsCsv for the common file, on its bytes and without a text per
+// field: true, with the symbols in `table` in file order, when the file is
+// ASCII, every record is well formed and every symbol is taken with names
+// strictly ascending; then parseSymbolsCsv would take the same symbols.
+// False for any other file, which parseSymbolsCsv reads (and reports on);
+// `table` is then left incomplete.
+[[nodiscard]] INITDATBLK_EXPORT bool parsePlainSymbolsCsv(const QByteArray &bytes,
+                                                          PrjSymbolTable *table);
 
 } // namespace initdat

@@ -144,12 +144,18 @@ bool applyPages(const QString &projectPath, const ProjectModel &model, ProjectFa
 // comment); an equal table stays untouched.
 bool applySymbols(const QString &projectPath, const ProjectModel &model, ProjectFault *fault)
 {
+    const bool bytes = !model.symbolTable.isEmpty();
     bool equal = false;
-    if (!comparePrjGlobalSymbols(projectPath, model.symbols, &equal))
+    const bool compared = bytes
+                              ? comparePrjGlobalSymbolTable(projectPath, model.symbolTable, &equal)
+                              : comparePrjGlobalSymbols(projectPath, model.symbols, &equal);
+    if (!compared)
         return failWith(fault, QString(), QStringLiteral("cannot read the symbols"));
     if (equal)
         return true;
-    if (!replacePrjGlobalSymbols(projectPath, model.symbols))
+    const bool replaced = bytes ? replacePrjGlobalSymbolTable(projectPath, model.symbolTable)
+                                : replacePrjGlobalSymbols(projectPath, model.symbols);
+    if (!replaced)
         return failWith(fault, QStringLiteral("cannot store the symbols"),
                         QStringLiteral("refused by the project"));
     return true;
@@ -162,7 +168,8 @@ QString ProjectFault::text() const
     return action.isEmpty() ? reason : QStringLiteral("%1: %2").arg(action, reason);
 }
 
-bool readProjectModel(const QString &projectPath, ProjectModel *model, ProjectFault *fault)
+bool readProjectModel(const QString &projectPath, ProjectModel *model, ProjectFault *fault,
+                      ModelSymbols symbols)
 {
     *model = ProjectModel();
     const PrjStoreReadScope scope(projectPath);
@@ -179,8 +186,9 @@ bool readProjectModel(const QString &projectPath, ProjectModel *model, ProjectFa
             return false;
         model->pages.append(page);
     }
-    bool ok = false;
-    model->symbols = getPrjGlobalSymbols(projectPath, &ok);
+    bool ok = true;
+    if (symbols == ModelSymbols::Read)
+        model->symbols = getPrjGlobalSymbols(projectPath, &ok);
     if (!ok)
         return failWith(fault, QString(), QStringLiteral("cannot read the symbols"));
     // A project without a stamp is still read: the stamp then stays empty.
@@ -188,9 +196,10 @@ bool readProjectModel(const QString &projectPath, ProjectModel *model, ProjectFa
     return true;
 }
 
-bool applyProjectModel(const QString &projectPath, const ProjectModel &model, ProjectFault *fault)
+bool applyProjectModel(const QString &projectPath, const ProjectModel &model, ProjectFault *fault,
+                       PrjStoreTransaction::Journal journal)
 {
-    PrjStoreTransaction transaction(projectPath);
+    PrjStoreTransaction transaction(projectPath, journal);
     if (!transaction.isActive())
         return failWith(fault, QString(), QStringLiteral("cannot open the project"));
     if (!applyPlc(projectPath, model, fault) || !applyPages(projectPath, model, fault) ||

@@ -120,6 +120,101 @@ TEST(CsvReader, WrittenFieldsReadBackAsTheyWere)
     }
 }
 
+// A field written from its UTF-8 is the UTF-8 of the field written from its
+// text: quotes where the text needs them (a separator, quote or line break
+// anywhere, also past the first eight bytes, or white space at an end,
+// Unicode's included), and bytes that are not UTF-8 as their text reads.
+TEST(CsvWriter, Utf8FieldsAreWrittenAsTheirTexts)
+{
+    const QByteArray values[] = {
+        "",
+        "plain",
+        "a,b",
+        "0123456789abcdef,",
+        "0123456789abcdef\"quoted\" tail",
+        "0123456789\n",
+        "01234567\r",
+        " padded",
+        "padded\t",
+        "\vvertical",
+        "no\x01control",
+        "\"",
+        "Gr\xc3\xbc\xc3\x9f"
+        "e, \xe6\x9d\xb1",
+        "\xc2\xa0no-break space",
+        "ideographic space\xe3\x80\x80",
+        "bad \xff byte, here",
+        "\xc3",
+    };
+    for (const QByteArray &value : values) {
+        SCOPED_TRACE(value.toHex().toStdString());
+        QByteArray written = "x,";
+        initdat::appendCsvFieldUtf8(&written, value.constData(), value.size());
+        EXPECT_EQ(
+            written.toHex().toStdString(),
+            ("x," + initdat::csvField(QString::fromUtf8(value)).toUtf8()).toHex().toStdString());
+    }
+}
+
+// The reader on bytes takes exactly the files it can take as the text
+// reader does, with the same symbols; every other file (one with a fault,
+// names out of order, other bytes than ASCII) it leaves to the text reader.
+TEST(SymbolsCsv, PlainReaderTakesOnlyWhatTheTextReaderTakesAlike)
+{
+    const struct {
+        const char *what;
+        const char *text;
+        bool plain;
+    } cases[] = {
+        {"header only", "name,text,comment\n", true},
+        {"two columns", "name,text\nA,1\nB,VW2\n", true},
+        {"blanks, CRLF, empty lines", " Name , TEXT \r\n\r\n A ,\t1 ,c \r\n\n  \nB,2\n", true},
+        {"quotes",
+         "name,text,comment\nA,\"'A,B'\",\"say \"\"hi\"\", \"\"you\"\"\"\n"
+         "B , \"2\" , \"\"\nC,3,\"two\nlines\"\nD,4,\"a\r\nb\"\n",
+         true},
+        {"quoted header", "\" name \",\"text\"\nA,1\n", true},
+        {"no final line end", "name,text\nA,1,x", true},
+        {"lone CR in a field", "name,text,comment\nA,1,x\ry\n", true},
+        {"underscores and digits", "name,text\n_a1,1\nva,2\nvb,3\nvb1x,4\nvw,5\n", true},
+        {"byte order mark", "\xef\xbb\xbfname,text\nA,1\n", false},
+        {"other than ASCII", "name,text,comment\nA,1,\xc3\xa9\n", false},
+        {"names out of order", "name,text\nB,1\nA,2\n", false},
+        {"name twice", "name,text\nA,1\nA,2\n", false},
+        {"address form", "name,text\nvW12,1\n", false},
+        {"bad name", "name,text\n9x,1\n", false},
+        {"blank text", "name,text\nA,\" \t\"\n", false},
+        {"one field", "name,text\nA\n", false},
+        {"four fields", "name,text\nA,1,\"\"\"\",\"\"\"\"\n", false},
+        {"not closed", "name,text\nA,\"1\n", false},
+        {"text after a quote", "name,text\nA,\"1\"2\n", false},
+        {"wrong header", "name,value\nA,1\n", false},
+        {"no header", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes(c.text);
+        PrjSymbolTable table;
+        EXPECT_EQ(initdat::parsePlainSymbolsCsv(bytes, &table), c.plain);
+        if (!c.plain)
+            continue;
+        QList<PrjSymbolEntry> symbols;
+        int line = 0;
+        QString error;
+        ASSERT_TRUE(parseSymbolsCsv(QString::fromUtf8(bytes), &symbols, &line, &error))
+            << error.toStdString();
+        const QList<PrjSymbolEntry> plain = table.toEntries();
+        ASSERT_EQ(plain.size(), symbols.size());
+        for (int i = 0; i < symbols.size(); ++i) {
+            EXPECT_EQ(plain.at(i).name, symbols.at(i).name);
+            EXPECT_EQ(plain.at(i).text, symbols.at(i).text);
+            // A missing or null comment is stored empty.
+            EXPECT_EQ(plain.at(i).comment,
+                      symbols.at(i).comment.isNull() ? QStringLiteral("") : symbols.at(i).comment);
+        }
+    }
+}
+
 TEST(SymbolsCsv, ReadsSymbolsInFileOrder)
 {
     QList<PrjSymbolEntry> symbols;

@@ -123,6 +123,15 @@ QString openFailure(sqlite3 *handle, const QString &path, int rc, const SchemaCh
     return notAProject(path, "no project data in it");
 }
 
+// Starts the read of an open frame before anything needs the schema, so that
+// loading the schema takes no read lock of its own. Only a busy file stops
+// here: any other fault is left to the schema check, which reports it.
+int takeSnapshot(sqlite3 *handle)
+{
+    const int rc = sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    return isBusy(rc) ? rc : SQLITE_OK;
+}
+
 // Opens the file without ever creating it, set up for a file of unknown
 // origin, and checks its schema and format marker.
 std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
@@ -143,7 +152,13 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_timeout(db->handle, g_busyTimeoutMs.load());
 
+    // The settings' first look at the file, the schema and the marker are
+    // read under one read lock, not one each.
+    const bool framed =
+        sqlite3_exec(db->handle, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK;
     rc = hardenConnection(db->handle);
+    if (rc == SQLITE_OK && framed)
+        rc = takeSnapshot(db->handle);
     SchemaCheck schema;
     if (rc == SQLITE_OK)
         rc = checkSchema(db->handle, &schema);
@@ -151,10 +166,13 @@ std::unique_ptr<Db> openProject(const QString &path, const struct stat &st)
     // A foreign meta table is not even queried: a view could run anything.
     if (rc == SQLITE_OK && (schema.foreign.isEmpty() || schema.metaIsOwn))
         rc = readMarker(db->handle, &marker);
-    if (rc == SQLITE_OK && schema.foreign.isEmpty() && marker == kFormatMarker)
-        return db;
-    setError(openFailure(db->handle, path, rc, schema, marker));
-    return nullptr;
+    const bool ok = rc == SQLITE_OK && schema.foreign.isEmpty() && marker == kFormatMarker;
+    // The reason is taken before the frame ends: ending it resets the message.
+    if (!ok)
+        setError(openFailure(db->handle, path, rc, schema, marker));
+    if (framed)
+        sqlite3_exec(db->handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok ? std::move(db) : nullptr;
 }
 
 // The cached connection of the project at `path`, opened or reopened as

@@ -36,6 +36,19 @@ std::map<QString, PrjSymbolOperator *> &registry()
     return map;
 }
 
+QString textOf(const char *text, int size);
+
+// The stored symbols straight into the table, names and texts only (the
+// comments are never looked up); an unreadable table leaves it empty.
+void loadTable(const QString &projectPath, QHash<QString, QString> *table)
+{
+    const bool read = visitPrjGlobalSymbolsUtf8(projectPath, [&](const PrjSymbolUtf8 &symbol) {
+        table->insert(textOf(symbol.name, symbol.nameSize), textOf(symbol.text, symbol.textSize));
+    });
+    if (!read)
+        table->clear();
+}
+
 } // namespace
 
 PrjSymbolOperator *PrjSymbolOperator::getInstance(const QString &owner, const QString &projectPath)
@@ -53,9 +66,7 @@ PrjSymbolOperator *PrjSymbolOperator::getInstance(const QString &owner, const QS
     auto *instance = new PrjSymbolOperator();
     instance->m_projectPath = key;
     instance->m_refCount = 1;
-    const QList<PrjSymbolEntry> entries = getPrjGlobalSymbols(projectPath);
-    for (const PrjSymbolEntry &entry : entries)
-        instance->m_table.insert(entry.name, entry.text);
+    loadTable(projectPath, &instance->m_table);
     registry().emplace(key, instance);
     return instance;
 }

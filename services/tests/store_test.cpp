@@ -558,6 +558,44 @@ TEST(ServicesStore, ReadScopeKeepsOtherWritersOutUntilItEnds)
     EXPECT_TRUE(insertPrjObjectChild(path, PrjInitDataPages, QStringLiteral("B")));
 }
 
+TEST(ServicesStore, OpeningWaitsOnceForALockedProjectAndKeepsNoLock)
+{
+    TempProject project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(project.addPage(QStringLiteral("A"), QStringLiteral("1")));
+    // A file this process has never opened, so that the store opens it here.
+    const QString path = project.dir() + QStringLiteral("/copy.idp");
+    ASSERT_TRUE(QFile::copy(project.path(), path));
+    RawSqlite other;
+    ASSERT_TRUE(other.isValid());
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+
+    // Locked by another process: the open waits out the busy timeout, no
+    // more, and says why it failed.
+    prjSetBusyTimeout(400);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(isPrjProject(path));
+    const qint64 waited = timer.elapsed();
+    EXPECT_GE(waited, 350);
+    EXPECT_LT(waited, 750);
+    EXPECT_EQ(prjLastError(), QStringLiteral("project is busy (locked by another process)"));
+    prjSetBusyTimeout(5000);
+    ASSERT_TRUE(other.exec("ROLLBACK"));
+    other.close();
+
+    // Once open, the project is left unlocked: another process can take it
+    // for writing at once (no busy timeout on that connection).
+    ASSERT_TRUE(isPrjProject(path));
+    RawSqlite writer;
+    ASSERT_TRUE(writer.open(path));
+    EXPECT_TRUE(writer.exec("BEGIN EXCLUSIVE"));
+    EXPECT_TRUE(writer.exec("COMMIT"));
+    writer.close();
+    EXPECT_EQ(getPrjObjectChildren(path, PrjInitDataPages), QStringList({QStringLiteral("A")}));
+}
+
 TEST(ServicesStore, ReadScopeInsideATransactionJoinsIt)
 {
     TempProject project;

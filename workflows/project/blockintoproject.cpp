@@ -3,25 +3,27 @@
 #include "workflows/project/storereason.h"
 
 #include "block/blockformat.h"
-#include "block/blockreader.h"
 #include "compiler/decompileproject.h"
 
 #include <plctypes.h>
 #include <prjproject.h>
+
+#include <QtEndian>
 
 namespace initdat {
 namespace {
 
 // The V image length recorded in the block's header, when the block is long
 // enough to hold that many image bytes behind its header; -1 otherwise (the
-// decompile then judges the block). A fault behind the header is left to the
-// decompile too.
+// decompile then judges the block). Only the header field is read: any fault
+// behind the header is left to the decompile, which inflates the page
+// section once.
 qint64 claimedImageLength(const QByteArray &block)
 {
-    blockreader::BlockContents contents;
-    if (!blockreader::readBlock(block, &contents) && !contents.headerRead)
+    if (block.size() < blockformat::headerSize)
         return -1;
-    const qint64 length = contents.imageLength;
+    const qint64 length =
+        qFromBigEndian<quint32>(block.constData() + blockformat::imageLengthOffset);
     return length <= block.size() - blockformat::headerSize ? length : -1;
 }
 

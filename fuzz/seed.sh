@@ -89,3 +89,6 @@ merge block_struct "$seeds/struct"
 merge compile_memory "$seeds/pagetext" "$seeds/line"
 # Any bytes make a project for the round trip; page texts give varied ones.
 merge roundtrip "$seeds/pagetext"
+# A language server session has no seeds besides the committed sessions and
+# what fuzz/run.sh found.
+merge lsp

@@ -39,8 +39,9 @@ std::map<QString, PrjSymbolOperator *> &registry()
 QString textOf(const char *text, int size);
 
 // The stored symbols straight into the table, names and texts only (the
-// comments are never looked up); an unreadable table leaves it empty.
-void loadTable(const QString &projectPath, QHash<QString, QString> *table)
+// comments are never looked up); an unreadable table leaves it empty. The
+// table is a hash or a map, as the Qt version makes it.
+template <typename Table> void loadTable(const QString &projectPath, Table *table)
 {
     const bool read = visitPrjGlobalSymbolsUtf8(projectPath, [&](const PrjSymbolUtf8 &symbol) {
         table->insert(textOf(symbol.name, symbol.nameSize), textOf(symbol.text, symbol.textSize));
